@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tabrivo {
+
+// Folders and files of one window or run. Every failure raises ErroTabrivo naming the
+// path(s) concerned.
+class SistemaFicheiros {
+ public:
+  bool ExistePasta(const QString& caminho) const;
+  bool ExisteFicheiro(const QString& caminho) const;
+
+  // Creates the folder and any missing parents.
+  void CriarPasta(const QString& caminho);
+
+  // Moves a folder. A move onto itself leaves it where it is; a destination that already
+  // exists is an error. Across file systems the folder is copied, then removed.
+  void MoverPasta(const QString& origem, const QString& destino);
+  // Copies a folder and everything in it, overwriting files of the same name.
+  void CopiarPasta(const QString& origem, const QString& destino, bool sobrescrever = true);
+  // Deletes a folder and everything in it, read-only files included.
+  void ApagarPasta(const QString& caminho);
+
+  void MoverFicheiro(const QString& origem, const QString& destino);
+  void CopiarFicheiro(const QString& origem, const QString& destino, bool sobrescrever = true);
+  void ApagarFicheiro(const QString& caminho);
+
+  // Names of the subfolders / files directly inside caminho, sorted.
+  QStringList ListarSubpastas(const QString& caminho) const;
+  QStringList ListarFicheiros(const QString& caminho) const;
+
+  // A client or process code becomes exactly one path segment: a code that is empty or
+  // holds a separator, "..", "." or a NUL is refused before any path is built.
+  static void VerificarSegmento(const QString& codigo);
+  // base joined with one checked segment.
+  static QString Juntar(const QString& base, const QString& segmento);
+
+  // The existing entry of base/relativo found without regard to letter case, segment by
+  // segment; where a segment does not exist it is kept as written.
+  static QString ResolverSemCaso(const QString& base, const QString& relativo);
+
+  // The document root: the central path + documentos/pendentes, found without regard to
+  // letter case. The central path may be written with backslashes.
+  static QString RaizDocumentos(const QString& caminhoCentral);
+  // A path as written in the settings, with the platform's separators.
+  static QString CaminhoLocal(const QString& caminho);
+};
+
+}  // namespace tabrivo

@@ -1,0 +1,55 @@
+#include "foundation/clsLigacaoBD.h"
+
+#include "foundation/Predefinicoes.h"
+#include "foundation/modEncriptacao.h"
+#include "foundation/modGlobais.h"
+#include "foundation/modIni.h"
+
+namespace tabrivo {
+
+namespace {
+const QString kSeccao = QStringLiteral("BD");
+}
+
+clsLigacaoBD::clsLigacaoBD()
+    : servidor_(Predefinicoes::Servidor()),
+      basedados_(Predefinicoes::Basedados()),
+      utilizador_(Predefinicoes::Utilizador()),
+      password_(Predefinicoes::PasswordBD()),
+      porta_(Predefinicoes::Porta()),
+      caminhoCentral_(Predefinicoes::CaminhoCentral()) {}
+
+void clsLigacaoBD::ReadFromINI(const QString& ficheiro) {
+  const struct {
+    const char* chave;
+    QString* propriedade;
+  } chaves[] = {{"Servidor", &servidor_}, {"Basedados", &basedados_},
+                {"Utilizador", &utilizador_}, {"Password", &password_},
+                {"Porta", &porta_},         {"CaminhoCentral", &caminhoCentral_}};
+  for (const auto& c : chaves) {
+    if (LerIni(ficheiro, kSeccao, QString::fromLatin1(c.chave), *c.propriedade))
+      *c.propriedade = Desencriptar(*c.propriedade);
+  }
+}
+
+void clsLigacaoBD::ReadFromINI() { ReadFromINI(FicheiroIni); }
+
+void clsLigacaoBD::WriteToINI(const QString& ficheiro, Interacao* aviso) const {
+  const struct {
+    const char* chave;
+    const QString* propriedade;
+  } chaves[] = {{"Servidor", &servidor_}, {"Basedados", &basedados_},
+                {"Utilizador", &utilizador_}, {"Password", &password_},
+                {"Porta", &porta_},         {"CaminhoCentral", &caminhoCentral_}};
+  for (const auto& c : chaves)
+    EscreverIni(ficheiro, kSeccao, QString::fromLatin1(c.chave), Encriptar(*c.propriedade), aviso);
+}
+
+void clsLigacaoBD::WriteToINI(Interacao* aviso) const { WriteToINI(FicheiroIni, aviso); }
+
+clsLigacaoBD& LigacaoBD() {
+  static clsLigacaoBD instancia;
+  return instancia;
+}
+
+}  // namespace tabrivo

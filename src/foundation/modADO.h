@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+namespace tabrivo {
+
+class clsLigacaoBD;
+
+// One open database connection, owned: closed and removed when the object goes.
+// A connection belongs to the thread that opened it.
+class Ligacao {
+ public:
+  Ligacao() = default;
+  explicit Ligacao(QString nome) : nome_(std::move(nome)) {}
+  ~Ligacao();
+  Ligacao(Ligacao&& outra) noexcept;
+  Ligacao& operator=(Ligacao&& outra) noexcept;
+  Ligacao(const Ligacao&) = delete;
+  Ligacao& operator=(const Ligacao&) = delete;
+
+  QSqlDatabase bd() const;
+  const QString& nome() const { return nome_; }
+  bool aberta() const;
+  void Fechar();
+
+ private:
+  QString nome_;
+};
+
+// Items of a combo or list filled from a query, and the index to select (-1: none).
+struct ItensLista {
+  QStringList itens;
+  int seleccionado = -1;
+};
+
+// Opens a connection to the MySQL/MariaDB server. An empty porta becomes "3306" (the
+// caller sees it). Each setting travels as its own connection option, so a password may
+// hold any character. A driver error (server down, bad credentials, missing database)
+// raises ErroTabrivo with the driver's description.
+Ligacao AbrirLigacao(const QString& servidor, const QString& basedados, const QString& utilizador,
+                     const QString& password, QString& porta);
+// The same from the settings object (its port is not changed).
+Ligacao AbrirLigacao(const clsLigacaoBD& definicoes);
+Ligacao AbrirLigacao(const clsLigacaoBD& definicoes, const QString& basedados);
+
+// True when closed, False when closing failed.
+bool FecharLigacao(Ligacao& ligacao);
+
+// Runs one statement. Without values it is sent as it stands (the program's own fixed
+// texts and the query window); with values every "?" is bound, never concatenated.
+// A failure raises ErroTabrivo with the driver's description.
+QSqlQuery Executar(Ligacao& ligacao, const QString& sql, const QVariantList& valores = {});
+
+// The number of rows a command changed.
+qint64 ExecutarAlteracao(Ligacao& ligacao, const QString& sql, const QVariantList& valores = {});
+
+bool ExisteBaseDados(Ligacao& ligacao, const QString& basedados);  // case ignored
+bool ExisteTabela(Ligacao& ligacao, const QString& tabela);         // in the connection's database, case ignored
+bool ExisteCampo(Ligacao& ligacao, const QString& tabela, const QString& campo);
+bool ExisteNaColeccao(const QStringList& coleccao, const QString& valor);  // case ignored
+
+// The columns of a table of the connection's database, in their order.
+QStringList ListarCampos(Ligacao& ligacao, const QString& tabela);
+
+// The server's databases except "mysql" and "information_schema" (in any case), on a
+// connection of its own opened from the settings.
+QStringList ListarBasesDados(const clsLigacaoBD& definicoes);
+
+// Quotes a name with backticks (an embedded backtick is doubled).
+QString CitarNome(const QString& nome);
+// A table or column name that comes from a person or a listing: checked against the
+// connection's database (an unknown one raises) and quoted.
+QString NomeTabela(Ligacao& ligacao, const QString& tabela);
+QString NomeCampo(Ligacao& ligacao, const QString& tabela, const QString& campo);
+
+// Engine halves of the combo and list fillers.
+ItensLista PreencherComboBasesDados(Ligacao& ligacao);
+ItensLista PreencherCombo(Ligacao& ligacao, const QString& sql, const QString& valorSeleccionado,
+                          const QVariantList& valores = {});
+ItensLista PreencherComboCampos(Ligacao& ligacao, const QString& tabela, const QString& campoSeleccionado);
+ItensLista PreencherLista(Ligacao& ligacao, const QString& sql, const QString& valorSeleccionado,
+                          const QVariantList& valores = {});
+
+// "select <expressao> as total from <tabela> [where <condicao>]", the condition's "?"
+// bound to valores. ObterTotal gives 0 and ObterValor the empty text when there is no
+// row or the value is Null.
+QVariant ObterTotal(Ligacao& ligacao, const QString& expressao, const QString& tabela,
+                    const QString& condicao = QString(), const QVariantList& valores = {});
+QVariant ObterValor(Ligacao& ligacao, const QString& expressao, const QString& tabela,
+                    const QString& condicao = QString(), const QVariantList& valores = {});
+
+}  // namespace tabrivo

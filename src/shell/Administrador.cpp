@@ -1,0 +1,101 @@
+#include "shell/Administrador.h"
+
+#include <sodium.h>
+
+#include "foundation/ErroTabrivo.h"
+#include "foundation/Predefinicoes.h"
+#include "foundation/modEncriptacao.h"
+#include "foundation/modIni.h"
+
+namespace tabrivo {
+
+namespace {
+
+const QString kSeccao = QStringLiteral("Admin");
+
+void IniciarSodium() {
+  static const int estado = sodium_init();
+  if (estado < 0) throw ErroTabrivo(QStringLiteral("Não foi possível iniciar a biblioteca criptográfica."));
+}
+
+// The stored form of the password: a hash, or the plain text of a scrambled value, or the
+// default when absent.
+QString PasswordGuardada(const QString& ficheiroIni, bool& eHash) {
+  QString valor;
+  eHash = false;
+  if (!LerIni(ficheiroIni, kSeccao, QStringLiteral("Password"), valor)) return Predefinicoes::AdminPassword();
+  if (EHashPassword(valor)) {
+    eHash = true;
+    return valor;
+  }
+  return Desencriptar(valor);
+}
+
+}  // namespace
+
+QString UtilizadorAdministrador(const QString& ficheiroIni) {
+  QString valor;
+  if (LerIni(ficheiroIni, kSeccao, QStringLiteral("Username"), valor)) return Desencriptar(valor);
+  return Predefinicoes::AdminUtilizador();
+}
+
+bool VerificarPasswordAdministrador(const QString& ficheiroIni, const QString& password) {
+  bool eHash = false;
+  const QString guardada = PasswordGuardada(ficheiroIni, eHash);
+  return eHash ? VerificarHashPassword(guardada, password) : guardada == password;
+}
+
+bool VerificarLoginAdministrador(const QString& ficheiroIni, const QString& utilizador,
+                                 const QString& password) {
+  return VerificarPasswordAdministrador(ficheiroIni, password) &&
+         utilizador == UtilizadorAdministrador(ficheiroIni);
+}
+
+QString MensagemMudarPassword(ResultadoMudarPassword resultado) {
+  switch (resultado) {
+    case ResultadoMudarPassword::AntigaErrada:
+      return QStringLiteral("A password antiga não está correcta");
+    case ResultadoMudarPassword::ConfirmacaoFalhou:
+      return QStringLiteral("A confirmação da password nova falhou.");
+    case ResultadoMudarPassword::NovaCurta:
+      return QStringLiteral("A nova password deve ter pelo menos 4 letras ou números.");
+    case ResultadoMudarPassword::Mudada:
+      break;
+  }
+  return QString();
+}
+
+ResultadoMudarPassword MudarPasswordAdministrador(const QString& ficheiroIni, const QString& actual,
+                                                  const QString& nova, const QString& confirmacao,
+                                                  Interacao* aviso) {
+  if (!VerificarPasswordAdministrador(ficheiroIni, actual)) return ResultadoMudarPassword::AntigaErrada;
+  if (nova != confirmacao) return ResultadoMudarPassword::ConfirmacaoFalhou;
+  if (nova.trimmed().size() < 4) return ResultadoMudarPassword::NovaCurta;
+  EscreverIni(ficheiroIni, kSeccao, QStringLiteral("username"), Encriptar(Predefinicoes::AdminUtilizador()),
+              aviso);
+  EscreverIni(ficheiroIni, kSeccao, QStringLiteral("password"), GerarHashPassword(nova), aviso);
+  return ResultadoMudarPassword::Mudada;
+}
+
+bool EHashPassword(const QString& valorGuardado) {
+  return valorGuardado.startsWith(QLatin1String("$argon2"));
+}
+
+QString GerarHashPassword(const QString& password) {
+  IniciarSodium();
+  const QByteArray p = password.toUtf8();
+  char hash[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(hash, p.constData(), static_cast<unsigned long long>(p.size()),
+                        crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    throw ErroTabrivo(QStringLiteral("Memória insuficiente para proteger a password."));
+  return QString::fromLatin1(hash);
+}
+
+bool VerificarHashPassword(const QString& hash, const QString& password) {
+  IniciarSodium();
+  const QByteArray h = hash.toLatin1();
+  const QByteArray p = password.toUtf8();
+  return crypto_pwhash_str_verify(h.constData(), p.constData(), static_cast<unsigned long long>(p.size())) == 0;
+}
+
+}  // namespace tabrivo

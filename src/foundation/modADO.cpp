@@ -3,6 +3,7 @@
 #include <QAtomicInteger>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include "foundation/ErroTabrivo.h"
@@ -178,6 +179,12 @@ QString CitarNome(const QString& nome) {
   QString r = nome;
   r.replace(QLatin1Char('`'), QStringLiteral("``"));
   return QLatin1Char('`') + r + QLatin1Char('`');
+}
+
+QString CitarTexto(Ligacao& ligacao, const QString& texto) {
+  QSqlField campo(QString(), QMetaType(QMetaType::QString));
+  campo.setValue(texto);
+  return ligacao.bd().driver()->formatValue(campo);
 }
 
 QString NomeTabela(Ligacao& ligacao, const QString& tabela) {

@@ -73,6 +73,9 @@ QStringList ListarBasesDados(const clsLigacaoBD& definicoes);
 
 // Quotes a name with backticks (an embedded backtick is doubled).
 QString CitarNome(const QString& nome);
+// A text as an SQL literal, escaped by the driver, for the few statements that take no
+// placeholders (account names and passwords of CREATE USER / GRANT).
+QString CitarTexto(Ligacao& ligacao, const QString& texto);
 // A table or column name that comes from a person or a listing: checked against the
 // connection's database (an unknown one raises) and quoted.
 QString NomeTabela(Ligacao& ligacao, const QString& tabela);

@@ -1,6 +1,15 @@
+// tabrivoctl: the maintenance console's tools on the command line, without a display.
 #include <QCoreApplication>
+
+#include "cli/Aplicacao.h"
+
+#ifndef TABRIVO_VERSAO
+#define TABRIVO_VERSAO "0.1.0"
+#endif
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  return 0;
+  QCoreApplication::setApplicationName(QStringLiteral("tabrivoctl"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(TABRIVO_VERSAO));
+  return tabrivo::cli::CorrerTabrivoctl(QCoreApplication::arguments());
 }

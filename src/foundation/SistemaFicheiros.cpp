@@ -82,7 +82,8 @@ void SistemaFicheiros::ApagarPasta(const QString& caminho) {
                   QDirIterator::Subdirectories);
   TornarEscrevivel(caminho);
   while (it.hasNext()) TornarEscrevivel(it.next());
-  if (!dir.removeRecursively()) Falhar(QStringLiteral("Não foi possível apagar a pasta \"%1\".").arg(caminho));
+  if (!dir.removeRecursively())
+    Falhar(QStringLiteral("Não foi possível apagar a pasta \"%1\".").arg(caminho));
 }
 
 void SistemaFicheiros::MoverFicheiro(const QString& origem, const QString& destino) {
@@ -112,7 +113,8 @@ void SistemaFicheiros::CopiarFicheiro(const QString& origem, const QString& dest
 void SistemaFicheiros::ApagarFicheiro(const QString& caminho) {
   if (!QFileInfo::exists(caminho) && !QFileInfo(caminho).isSymLink()) return;
   TornarEscrevivel(caminho);
-  if (!QFile::remove(caminho)) Falhar(QStringLiteral("Não foi possível apagar o ficheiro \"%1\".").arg(caminho));
+  if (!QFile::remove(caminho))
+    Falhar(QStringLiteral("Não foi possível apagar o ficheiro \"%1\".").arg(caminho));
 }
 
 QStringList SistemaFicheiros::ListarSubpastas(const QString& caminho) const {
@@ -145,8 +147,9 @@ QString SistemaFicheiros::CaminhoLocal(const QString& caminho) {
 
 QString SistemaFicheiros::ResolverSemCaso(const QString& base, const QString& relativo) {
   QString actual = base;
-  const QStringList segmentos =
-      QString(relativo).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  const QStringList segmentos = QString(relativo)
+                                    .replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                    .split(QLatin1Char('/'), Qt::SkipEmptyParts);
   for (const QString& seg : segmentos) {
     const QDir dir(actual);
     QString escolhido = seg;

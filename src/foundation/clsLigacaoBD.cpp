@@ -23,9 +23,8 @@ void clsLigacaoBD::ReadFromINI(const QString& ficheiro) {
   const struct {
     const char* chave;
     QString* propriedade;
-  } chaves[] = {{"Servidor", &servidor_}, {"Basedados", &basedados_},
-                {"Utilizador", &utilizador_}, {"Password", &password_},
-                {"Porta", &porta_},         {"CaminhoCentral", &caminhoCentral_}};
+  } chaves[] = {{"Servidor", &servidor_}, {"Basedados", &basedados_}, {"Utilizador", &utilizador_},
+                {"Password", &password_}, {"Porta", &porta_},         {"CaminhoCentral", &caminhoCentral_}};
   for (const auto& c : chaves) {
     if (LerIni(ficheiro, kSeccao, QString::fromLatin1(c.chave), *c.propriedade))
       *c.propriedade = Desencriptar(*c.propriedade);
@@ -38,9 +37,8 @@ void clsLigacaoBD::WriteToINI(const QString& ficheiro, Interacao* aviso) const {
   const struct {
     const char* chave;
     const QString* propriedade;
-  } chaves[] = {{"Servidor", &servidor_}, {"Basedados", &basedados_},
-                {"Utilizador", &utilizador_}, {"Password", &password_},
-                {"Porta", &porta_},         {"CaminhoCentral", &caminhoCentral_}};
+  } chaves[] = {{"Servidor", &servidor_}, {"Basedados", &basedados_}, {"Utilizador", &utilizador_},
+                {"Password", &password_}, {"Porta", &porta_},         {"CaminhoCentral", &caminhoCentral_}};
   for (const auto& c : chaves)
     EscreverIni(ficheiro, kSeccao, QString::fromLatin1(c.chave), Encriptar(*c.propriedade), aviso);
 }

@@ -71,8 +71,7 @@ Ligacao AbrirLigacao(const QString& servidor, const QString& basedados, const QS
   Ligacao ligacao(nome);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
-    if (!db.isValid())
-      throw ErroTabrivo(QStringLiteral("O controlador QMYSQL não está disponível."));
+    if (!db.isValid()) throw ErroTabrivo(QStringLiteral("O controlador QMYSQL não está disponível."));
     db.setHostName(servidor);
     db.setPort(numeroPorta);
     db.setDatabaseName(basedados);

@@ -60,7 +60,7 @@ QSqlQuery Executar(Ligacao& ligacao, const QString& sql, const QVariantList& val
 qint64 ExecutarAlteracao(Ligacao& ligacao, const QString& sql, const QVariantList& valores = {});
 
 bool ExisteBaseDados(Ligacao& ligacao, const QString& basedados);  // case ignored
-bool ExisteTabela(Ligacao& ligacao, const QString& tabela);         // in the connection's database, case ignored
+bool ExisteTabela(Ligacao& ligacao, const QString& tabela);  // in the connection's database, case ignored
 bool ExisteCampo(Ligacao& ligacao, const QString& tabela, const QString& campo);
 bool ExisteNaColeccao(const QStringList& coleccao, const QString& valor);  // case ignored
 

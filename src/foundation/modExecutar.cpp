@@ -15,7 +15,8 @@ void Iniciar(QProcess& processo, const QString& programa, const QStringList& arg
   processo.setInputChannelMode(QProcess::ForwardedInputChannel);
   processo.start(programa, argumentos);
   if (!processo.waitForStarted(-1))
-    throw ErroTabrivo(QStringLiteral("Não foi possível executar \"%1\": %2").arg(programa, processo.errorString()));
+    throw ErroTabrivo(
+        QStringLiteral("Não foi possível executar \"%1\": %2").arg(programa, processo.errorString()));
 }
 
 }  // namespace

@@ -52,10 +52,10 @@ void EscreverLog(const QString& mensagem) {
 void IniciarLogFicheiro(const QString& prefixo, EtiquetaLogFn etiqueta) {
   QMutexLocker trinco(&g_mutexLog);
   g_etiquetaLog = std::move(etiqueta);
-  FicheiroLog = QDir(PastaAplicacao())
-                    .filePath(prefixo +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
-                              QStringLiteral(".log"));
+  FicheiroLog =
+      QDir(PastaAplicacao())
+          .filePath(prefixo + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
+                    QStringLiteral(".log"));
   QFile f(FicheiroLog);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   f.write(ParaWindows1252(FicheiroLog + QStringLiteral("\r\n")));

@@ -102,8 +102,8 @@ bool LerIni(const QString& ficheiro, const QString& seccao, const QString& chave
   }
 }
 
-bool EscreverIni(const QString& ficheiro, const QString& seccao, const QString& chave,
-                 const QString& valor, Interacao* aviso) {
+bool EscreverIni(const QString& ficheiro, const QString& seccao, const QString& chave, const QString& valor,
+                 Interacao* aviso) {
   try {
     QStringList linhas = LerLinhas(ficheiro);
     const QString s = seccao.trimmed(), k = chave.trimmed();

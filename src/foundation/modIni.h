@@ -17,7 +17,7 @@ bool LerIni(const QString& ficheiro, const QString& seccao, const QString& chave
 // atomically and, on POSIX, is readable by its owner only. When the write fails the
 // "AVISO" warning goes to aviso (when given) and the result is still True; False only
 // when the call itself failed unexpectedly.
-bool EscreverIni(const QString& ficheiro, const QString& seccao, const QString& chave,
-                 const QString& valor, Interacao* aviso = nullptr);
+bool EscreverIni(const QString& ficheiro, const QString& seccao, const QString& chave, const QString& valor,
+                 Interacao* aviso = nullptr);
 
 }  // namespace tabrivo

@@ -95,7 +95,8 @@ bool VerificarHashPassword(const QString& hash, const QString& password) {
   IniciarSodium();
   const QByteArray h = hash.toLatin1();
   const QByteArray p = password.toUtf8();
-  return crypto_pwhash_str_verify(h.constData(), p.constData(), static_cast<unsigned long long>(p.size())) == 0;
+  return crypto_pwhash_str_verify(h.constData(), p.constData(), static_cast<unsigned long long>(p.size())) ==
+         0;
 }
 
 }  // namespace tabrivo

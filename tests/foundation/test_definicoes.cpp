@@ -35,8 +35,8 @@ TEST(Encriptacao, ScramblesEachCharacterIntoEightDigits) {
       {QString(), QString()},
       {QStringLiteral("A"), QStringLiteral("03783845")},  // 65 * 58213
       {QStringLiteral("\x01"), QStringLiteral("00058213")},
-      {QStringLiteral("ÿ"), QStringLiteral("14844315")},  // 255 still fits in eight digits
-      {QStringLiteral("€"), QStringLiteral("07451264")},  // 0x80 in the code page
+      {QStringLiteral("ÿ"), QStringLiteral("14844315")},   // 255 still fits in eight digits
+      {QStringLiteral("€"), QStringLiteral("07451264")},   // 0x80 in the code page
       {QStringLiteral("中"), QStringLiteral("03667419")},  // outside the code page: "?"
   };
   for (const auto& c : casos) {
@@ -56,7 +56,7 @@ TEST(Encriptacao, UnscramblingOddAndBadInput) {
     QString entrada;
     QString esperado;
   } casos[] = {
-      {QStringLiteral("0378"), QString()},                      // 4 characters: no group
+      {QStringLiteral("0378"), QString()},  // 4 characters: no group
       {QStringLiteral("03783845"), QStringLiteral("A")},
       {QStringLiteral("037838450000"), QStringLiteral("A") + QChar(0)},  // 12 characters: two groups
       {QStringLiteral("03783845037838450378"), QStringLiteral("AA")},    // 20 characters: 2.5 -> 2
@@ -90,8 +90,10 @@ TEST_F(Ini, MissingFileSectionOrKeyLeavesValueUntouched) {
 }
 
 TEST_F(Ini, WriteCreatesFileSectionAndKeyAndMatchesNamesWithoutCase) {
-  EXPECT_TRUE(EscreverIni(ficheiro(), QStringLiteral("Admin"), QStringLiteral("password"), QStringLiteral("1")));
-  EXPECT_TRUE(EscreverIni(ficheiro(), QStringLiteral("ADMIN"), QStringLiteral("Password"), QStringLiteral("2")));
+  EXPECT_TRUE(
+      EscreverIni(ficheiro(), QStringLiteral("Admin"), QStringLiteral("password"), QStringLiteral("1")));
+  EXPECT_TRUE(
+      EscreverIni(ficheiro(), QStringLiteral("ADMIN"), QStringLiteral("Password"), QStringLiteral("2")));
   EXPECT_TRUE(EscreverIni(ficheiro(), QStringLiteral("BD"), QStringLiteral("Porta"), QStringLiteral("3")));
   QString v;
   EXPECT_TRUE(LerIni(ficheiro(), QStringLiteral("admin"), QStringLiteral("PASSWORD"), v));
@@ -101,13 +103,14 @@ TEST_F(Ini, WriteCreatesFileSectionAndKeyAndMatchesNamesWithoutCase) {
   EXPECT_TRUE(bytes.contains("[BD]\r\nPorta=3\r\n"));
   // Readable by its owner only, and no temporary file left behind.
   EXPECT_EQ(QFile::permissions(ficheiro()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                                                QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                                              QFileDevice::WriteGroup | QFileDevice::WriteOther),
             QFileDevice::Permissions());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("tabrivo.ini")});
 }
 
 TEST_F(Ini, KeepsOtherLinesAndWritesWindows1252) {
-  EscreverBytes(ficheiro(), "; comentario\r\n[COPIAS]\r\nCaminho=/srv/c\xF3pias\r\n\r\n[BD]\r\nServidor=1\r\n");
+  EscreverBytes(ficheiro(),
+                "; comentario\r\n[COPIAS]\r\nCaminho=/srv/c\xF3pias\r\n\r\n[BD]\r\nServidor=1\r\n");
   EXPECT_TRUE(EscreverIni(ficheiro(), QStringLiteral("BD"), QStringLiteral("Nome"), QStringLiteral("Ação")));
   QString v;
   EXPECT_TRUE(LerIni(ficheiro(), QStringLiteral("COPIAS"), QStringLiteral("caminho"), v));
@@ -147,10 +150,12 @@ TEST_F(Ini, WriteFailureWarnsAndStillAnswersTrue) {
 TEST_F(Ini, ConnectionSettingsDefaultsAndRoundTrip) {
   const auto padrao = [] {
     clsLigacaoBD d;
-    return QStringList{d.Servidor(), d.Basedados(), d.Utilizador(), d.Password(), d.Porta(), d.CaminhoCentral()};
+    return QStringList{d.Servidor(), d.Basedados(), d.Utilizador(),
+                       d.Password(), d.Porta(),     d.CaminhoCentral()};
   };
   const auto valores = [](const clsLigacaoBD& d) {
-    return QStringList{d.Servidor(), d.Basedados(), d.Utilizador(), d.Password(), d.Porta(), d.CaminhoCentral()};
+    return QStringList{d.Servidor(), d.Basedados(), d.Utilizador(),
+                       d.Password(), d.Porta(),     d.CaminhoCentral()};
   };
   const QStringList defaults = padrao();
   EXPECT_EQ(defaults.mid(1, 4), (QStringList{QStringLiteral("ckrkbmvfl"), QStringLiteral("tabrivo"),
@@ -181,6 +186,6 @@ TEST_F(Ini, ConnectionSettingsDefaultsAndRoundTrip) {
   clsLigacaoBD lido;
   lido.ReadFromINI(ficheiro());
   // Empty values read as absent: the defaults stay.
-  EXPECT_EQ(valores(lido), (QStringList{defaults[0], QStringLiteral("gestão"), defaults[2], QStringLiteral("a;b"),
-                                        defaults[4], QStringLiteral("/srv/tabrivo")}));
+  EXPECT_EQ(valores(lido), (QStringList{defaults[0], QStringLiteral("gestão"), defaults[2],
+                                        QStringLiteral("a;b"), defaults[4], QStringLiteral("/srv/tabrivo")}));
 }

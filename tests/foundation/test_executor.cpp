@@ -63,13 +63,13 @@ TEST_F(Executor, CancelStopsAtTheNextSafePointAndErrorsAreReported) {
   QTimer::singleShot(300, [] {
     if (QPushButton* b = BotaoCancelar()) QTest::mouseClick(b, Qt::LeftButton);
   });
-  const bool ok = ExecutorComProgresso::Executar(&janela, {QStringLiteral("Teste"), std::nullopt, &interacao, true},
-                                                 [&](Ligacao&, Interacao& i) {
-                                                   while (!i.Cancelado() && passos < 600) {
-                                                     ++passos;
-                                                     QThread::msleep(10);
-                                                   }
-                                                 });
+  const bool ok = ExecutorComProgresso::Executar(
+      &janela, {QStringLiteral("Teste"), std::nullopt, &interacao, true}, [&](Ligacao&, Interacao& i) {
+        while (!i.Cancelado() && passos < 600) {
+          ++passos;
+          QThread::msleep(10);
+        }
+      });
   EXPECT_TRUE(ok);
   EXPECT_LT(passos, 600) << "the Cancelar button did not reach the job";
 
@@ -82,7 +82,7 @@ TEST_F(Executor, CancelStopsAtTheNextSafePointAndErrorsAreReported) {
 
   clsLigacaoBD errada = definicoes;
   errada.setPassword(QStringLiteral("errada"));
-  EXPECT_FALSE(ExecutorComProgresso::Executar(&janela, {QStringLiteral("Teste"), errada, &interacao, true},
-                                              [](Ligacao&, Interacao&) {}, &erro));
+  EXPECT_FALSE(ExecutorComProgresso::Executar(
+      &janela, {QStringLiteral("Teste"), errada, &interacao, true}, [](Ligacao&, Interacao&) {}, &erro));
   EXPECT_TRUE(erro.contains(QStringLiteral("Access denied")));
 }

@@ -19,8 +19,9 @@ class AcessoDados : public BaseDadosTeste {
   void SetUp() override {
     BaseDadosTeste::SetUp();
     if (HasFatalFailure()) return;
-    Executar(ligacao, QStringLiteral("create table Pessoas (codigo varchar(10) primary key, nome varchar(50), "
-                                     "idade int null)"));
+    Executar(ligacao,
+             QStringLiteral("create table Pessoas (codigo varchar(10) primary key, nome varchar(50), "
+                            "idade int null)"));
     Executar(ligacao, QStringLiteral("create table vazia (n int)"));
   }
   void Inserir(const QString& codigo, const QString& nome, const QVariant& idade = QVariant()) {
@@ -48,7 +49,8 @@ TEST_F(AcessoDados, ConnectionErrorsCarryTheDriversDescription) {
   // An empty port becomes 3306, and the caller sees it.
   QString porta;
   try {
-    AbrirLigacao(QStringLiteral("127.0.0.2"), basedados, definicoes.Utilizador(), definicoes.Password(), porta);
+    AbrirLigacao(QStringLiteral("127.0.0.2"), basedados, definicoes.Utilizador(), definicoes.Password(),
+                 porta);
   } catch (const ErroTabrivo&) {
   }
   EXPECT_EQ(porta, QStringLiteral("3306"));
@@ -65,7 +67,8 @@ TEST_F(AcessoDados, PasswordWithSeparatorsConnects) {
   Executar(ligacao, QStringLiteral("drop user if exists ") + conta);
   Executar(ligacao, QStringLiteral("create user ") + conta + QStringLiteral(" identified by ") +
                         CitarTexto(ligacao, password));
-  Executar(ligacao, QStringLiteral("grant select on ") + CitarNome(basedados) + QStringLiteral(".* to ") + conta);
+  Executar(ligacao,
+           QStringLiteral("grant select on ") + CitarNome(basedados) + QStringLiteral(".* to ") + conta);
   {
     QString porta = definicoes.Porta();
     Ligacao outra = AbrirLigacao(definicoes.Servidor(), basedados, utilizador, password, porta);
@@ -118,7 +121,8 @@ TEST_F(AcessoDados, DatabaseListsTreatMysqlByTheirOwnCaseRules) {
 
 TEST_F(AcessoDados, FillersBuildItemsAndSelection) {
   const QString sql3 = QStringLiteral("select codigo, nome, idade from Pessoas order by codigo");
-  EXPECT_EQ(PreencherCombo(ligacao, sql3, QStringLiteral("x")).itens, QStringList{QStringLiteral("<Escolher>")});
+  EXPECT_EQ(PreencherCombo(ligacao, sql3, QStringLiteral("x")).itens,
+            QStringList{QStringLiteral("<Escolher>")});
   EXPECT_EQ(PreencherCombo(ligacao, sql3, QStringLiteral("x")).seleccionado, 0);
   EXPECT_EQ(PreencherLista(ligacao, sql3, QStringLiteral("x")).itens, QStringList());
 
@@ -151,7 +155,8 @@ TEST_F(AcessoDados, AggregateReaders) {
   EXPECT_EQ(ObterTotal(ligacao, QStringLiteral("count(*)"), t).toInt(), 0);
   EXPECT_EQ(ObterValor(ligacao, QStringLiteral("max(codigo)"), t), QVariant(QString()));
   EXPECT_EQ(ObterTotal(ligacao, QStringLiteral("max(idade)"), t), QVariant(0));
-  EXPECT_EQ(ObterTotal(ligacao, QStringLiteral("idade"), QStringLiteral("vazia v join Pessoas")), QVariant(0));
+  EXPECT_EQ(ObterTotal(ligacao, QStringLiteral("idade"), QStringLiteral("vazia v join Pessoas")),
+            QVariant(0));
   Inserir(QStringLiteral("A1"), QStringLiteral("Ana"), 30);
   Inserir(QStringLiteral("B2"), QStringLiteral("O'Neil"));
   EXPECT_EQ(ObterTotal(ligacao, QStringLiteral("count(*)"), t).toInt(), 2);
@@ -161,10 +166,12 @@ TEST_F(AcessoDados, AggregateReaders) {
                 .toInt(),
             1);
   // A Null value: 0 and the empty text.
-  EXPECT_EQ(ObterTotal(ligacao, QStringLiteral("idade"), t, QStringLiteral("codigo = ?"), {QStringLiteral("B2")}),
-            QVariant(0));
-  EXPECT_EQ(ObterValor(ligacao, QStringLiteral("idade"), t, QStringLiteral("codigo = ?"), {QStringLiteral("B2")}),
-            QVariant(QString()));
+  EXPECT_EQ(
+      ObterTotal(ligacao, QStringLiteral("idade"), t, QStringLiteral("codigo = ?"), {QStringLiteral("B2")}),
+      QVariant(0));
+  EXPECT_EQ(
+      ObterValor(ligacao, QStringLiteral("idade"), t, QStringLiteral("codigo = ?"), {QStringLiteral("B2")}),
+      QVariant(QString()));
   EXPECT_EQ(ObterValor(ligacao, QStringLiteral("idade"), t, QStringLiteral("codigo = 'A1'")).toInt(), 30);
   EXPECT_THROW(ObterTotal(ligacao, QStringLiteral("count(*)"), QStringLiteral("nao_existe")), ErroTabrivo);
 }

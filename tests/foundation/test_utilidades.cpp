@@ -126,12 +126,14 @@ TEST(SistemaFicheirosTeste, CodesAreSinglePathSegments) {
                              QStringLiteral("..\\x"), QStringLiteral("a") + QChar(0), QStringLiteral(" ")}) {
     EXPECT_THROW(SistemaFicheiros::VerificarSegmento(mau), ErroTabrivo) << mau.toStdString();
   }
-  for (const QString& bom : {QStringLiteral("0001"), QStringLiteral("0001.001"), QStringLiteral("C2019/1").left(5),
-                             QStringLiteral("zC1"), QStringLiteral("O'Neil & Filhos")}) {
+  for (const QString& bom :
+       {QStringLiteral("0001"), QStringLiteral("0001.001"), QStringLiteral("C2019/1").left(5),
+        QStringLiteral("zC1"), QStringLiteral("O'Neil & Filhos")}) {
     EXPECT_NO_THROW(SistemaFicheiros::VerificarSegmento(bom)) << bom.toStdString();
   }
   EXPECT_THROW(SistemaFicheiros::Juntar(QStringLiteral("/srv"), QStringLiteral("..")), ErroTabrivo);
-  EXPECT_EQ(SistemaFicheiros::Juntar(QStringLiteral("/srv"), QStringLiteral("0001")), QStringLiteral("/srv/0001"));
+  EXPECT_EQ(SistemaFicheiros::Juntar(QStringLiteral("/srv"), QStringLiteral("0001")),
+            QStringLiteral("/srv/0001"));
 }
 
 TEST(SistemaFicheirosTeste, FoldersMoveCopyDeleteAndTheRootIsFoundWithoutCase) {
@@ -141,8 +143,9 @@ TEST(SistemaFicheirosTeste, FoldersMoveCopyDeleteAndTheRootIsFoundWithoutCase) {
   Escrever(raiz + QStringLiteral("/0001/0001.001/a.pdf"), "A");
   Escrever(raiz + QStringLiteral("/0002/GERAL/b.pdf"), "B");
   EXPECT_EQ(SistemaFicheiros::RaizDocumentos(dir.path()), raiz);
-  EXPECT_EQ(SistemaFicheiros::RaizDocumentos(QString(dir.path()).replace(QLatin1Char('/'), QLatin1Char('\\'))),
-            raiz);
+  EXPECT_EQ(
+      SistemaFicheiros::RaizDocumentos(QString(dir.path()).replace(QLatin1Char('/'), QLatin1Char('\\'))),
+      raiz);
   EXPECT_EQ(fs.ListarSubpastas(raiz), (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
 
   // Onto itself: stays. Onto an existing folder: an error naming both paths.

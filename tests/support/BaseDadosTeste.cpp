@@ -48,12 +48,13 @@ void ExecutarFicheiroSql(Ligacao& ligacao, const QString& caminho) {
 }
 
 void BaseDadosTeste::SetUp() {
-  basedados = QStringLiteral("t_%1_%2_%3")
-                  .arg(QCoreApplication::applicationPid())
-                  .arg(++g_contador)
-                  .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                           .left(20)
-                           .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_")));
+  basedados =
+      QStringLiteral("t_%1_%2_%3")
+          .arg(QCoreApplication::applicationPid())
+          .arg(++g_contador)
+          .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                   .left(20)
+                   .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_")));
   pasta = std::make_unique<QTemporaryDir>();
   ASSERT_TRUE(pasta->isValid());
   try {

@@ -27,7 +27,8 @@ class ExecutorComProgresso::InteracaoTrabalhador : public Interacao {
   Resposta Perguntar(const QString& texto, Botoes botoes, const QString& titulo) override {
     Resposta r = Resposta::Cancelar;
     QMetaObject::invokeMethod(
-        e_, [this, &r, &texto, botoes, &titulo] { r = e_->opcoes_.interacao->Perguntar(texto, botoes, titulo); },
+        e_,
+        [this, &r, &texto, botoes, &titulo] { r = e_->opcoes_.interacao->Perguntar(texto, botoes, titulo); },
         Qt::BlockingQueuedConnection);
     return r;
   }

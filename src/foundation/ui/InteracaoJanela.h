@@ -13,7 +13,8 @@ class InteracaoJanela : public Interacao {
  public:
   explicit InteracaoJanela(QWidget* janela = nullptr) : janela_(janela) {}
 
-  void Mensagem(const QString& texto, const QString& titulo = QString(), Icone icone = Icone::Nenhum) override;
+  void Mensagem(const QString& texto, const QString& titulo = QString(),
+                Icone icone = Icone::Nenhum) override;
   Resposta Perguntar(const QString& texto, Botoes botoes = Botoes::SimNao,
                      const QString& titulo = QString()) override;
   void Progresso(const QString& linha, qint64 feito = -1, qint64 total = -1) override;

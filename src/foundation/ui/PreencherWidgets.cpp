@@ -34,8 +34,8 @@ void PreencherComboCampos(Ligacao& ligacao, QComboBox& combo, const QString& tab
   MostrarItens(combo, PreencherComboCampos(ligacao, tabela, campoSeleccionado));
 }
 
-void PreencherLista(Ligacao& ligacao, QListWidget& lista, const QString& sql, const QString& valorSeleccionado,
-                    const QVariantList& valores) {
+void PreencherLista(Ligacao& ligacao, QListWidget& lista, const QString& sql,
+                    const QString& valorSeleccionado, const QVariantList& valores) {
   MostrarItens(lista, PreencherLista(ligacao, sql, valorSeleccionado, valores));
 }
 

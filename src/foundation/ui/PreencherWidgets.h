@@ -16,7 +16,7 @@ void PreencherCombo(Ligacao& ligacao, QComboBox& combo, const QString& sql, cons
                     const QVariantList& valores = {});
 void PreencherComboCampos(Ligacao& ligacao, QComboBox& combo, const QString& tabela,
                           const QString& campoSeleccionado);
-void PreencherLista(Ligacao& ligacao, QListWidget& lista, const QString& sql, const QString& valorSeleccionado,
-                    const QVariantList& valores = {});
+void PreencherLista(Ligacao& ligacao, QListWidget& lista, const QString& sql,
+                    const QString& valorSeleccionado, const QVariantList& valores = {});
 
 }  // namespace tabrivo

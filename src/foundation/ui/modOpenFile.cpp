@@ -16,7 +16,8 @@ QString DialogoFicheiro(const QString& pastaInicial, const QString& filtro, int 
   if (!extensaoOmissao.isEmpty()) dialogo.setDefaultSuffix(extensaoOmissao);
   if (!nomeFicheiro.isEmpty()) dialogo.selectFile(nomeFicheiro);
   const QStringList filtros = filtro.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-  if (indiceFiltro >= 1 && indiceFiltro <= filtros.size()) dialogo.selectNameFilter(filtros.at(indiceFiltro - 1));
+  if (indiceFiltro >= 1 && indiceFiltro <= filtros.size())
+    dialogo.selectNameFilter(filtros.at(indiceFiltro - 1));
   if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
   return QDir::toNativeSeparators(dialogo.selectedFiles().constFirst());
 }

@@ -14,13 +14,7 @@
 
 namespace tabrivo {
 
-frmLogin::frmLogin(Interacao* interacao, QWidget* pai) : QDialog(pai) {
-  if (!interacao) {
-    interacaoPropria_ = std::make_unique<InteracaoJanela>(this);
-    interacao = interacaoPropria_.get();
-  }
-  interacao_ = interacao;
-
+frmLogin::frmLogin(Interacao* interacao, QWidget* pai) : QDialog(pai), interacao_(interacao, this) {
   setObjectName(QStringLiteral("frmLogin"));
   setWindowTitle(QStringLiteral("Tabrivo Mysql"));
 

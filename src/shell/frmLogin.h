@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/Interacao.h"
+#include "foundation/ui/InteracaoPropria.h"
 
 class QLineEdit;
 class QPushButton;
@@ -25,8 +26,7 @@ class frmLogin : public QDialog {
   void cmdOK_Click();
   void cmdCancel_Click();
 
-  std::unique_ptr<Interacao> interacaoPropria_;
-  Interacao* interacao_;
+  InteracaoPropria interacao_;
   QLineEdit* txtUserName_;
   QLineEdit* txtPassword_;
 };

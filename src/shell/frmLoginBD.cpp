@@ -14,13 +14,7 @@
 
 namespace tabrivo {
 
-frmLoginBD::frmLoginBD(Interacao* interacao, QWidget* pai) : QDialog(pai) {
-  if (!interacao) {
-    interacaoPropria_ = std::make_unique<InteracaoJanela>(this);
-    interacao = interacaoPropria_.get();
-  }
-  interacao_ = interacao;
-
+frmLoginBD::frmLoginBD(Interacao* interacao, QWidget* pai) : QDialog(pai), interacao_(interacao, this) {
   setObjectName(QStringLiteral("frmLoginBD"));
   setWindowTitle(QStringLiteral("Login"));
 
@@ -97,7 +91,7 @@ void frmLoginBD::Command1_Click() {
   ligacao.setUtilizador(txtUtilizador_->text());
   ligacao.setPorta(txtPorta_->text());
   ligacao.setCaminhoCentral(txtCaminhoCentral_->text());
-  ligacao.WriteToINI(FicheiroIni, interacao_);
+  ligacao.WriteToINI(FicheiroIni, interacao_.get());
   accept();
 }
 

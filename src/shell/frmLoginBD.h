@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/Interacao.h"
+#include "foundation/ui/InteracaoPropria.h"
 
 class QLineEdit;
 
@@ -25,8 +26,7 @@ class frmLoginBD : public QDialog {
   void Form_Load();
   void Command1_Click();
 
-  std::unique_ptr<Interacao> interacaoPropria_;
-  Interacao* interacao_;
+  InteracaoPropria interacao_;
   QLineEdit* txtServidor_;
   QLineEdit* txtUtilizador_;
   QLineEdit* txtPassword_;

@@ -13,13 +13,8 @@
 
 namespace tabrivo {
 
-frmMudarPassword::frmMudarPassword(Interacao* interacao, QWidget* pai) : QDialog(pai) {
-  if (!interacao) {
-    interacaoPropria_ = std::make_unique<InteracaoJanela>(this);
-    interacao = interacaoPropria_.get();
-  }
-  interacao_ = interacao;
-
+frmMudarPassword::frmMudarPassword(Interacao* interacao, QWidget* pai)
+    : QDialog(pai), interacao_(interacao, this) {
   setObjectName(QStringLiteral("frmMudarPassword"));
   setWindowTitle(QStringLiteral("Mudar Password"));
 
@@ -58,8 +53,8 @@ frmMudarPassword::~frmMudarPassword() = default;
 
 void frmMudarPassword::Command1_Click() {
   try {
-    const ResultadoMudarPassword resultado =
-        MudarPasswordAdministrador(FicheiroIni, text1_->text(), text2_->text(), text3_->text(), interacao_);
+    const ResultadoMudarPassword resultado = MudarPasswordAdministrador(
+        FicheiroIni, text1_->text(), text2_->text(), text3_->text(), interacao_.get());
     if (resultado != ResultadoMudarPassword::Mudada) {
       interacao_->Mensagem(MensagemMudarPassword(resultado));
       return;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/Interacao.h"
+#include "foundation/ui/InteracaoPropria.h"
 
 class QLineEdit;
 
@@ -21,8 +22,7 @@ class frmMudarPassword : public QDialog {
  private:
   void Command1_Click();
 
-  std::unique_ptr<Interacao> interacaoPropria_;
-  Interacao* interacao_;
+  InteracaoPropria interacao_;
   QLineEdit* text1_;
   QLineEdit* text2_;
   QLineEdit* text3_;

@@ -80,13 +80,7 @@ QString Texto(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
 frmPrincipal::frmPrincipal(const QStringList& argumentos, Interacao* interacao, QWidget* pai)
-    : QMainWindow(pai), interacaoDada_(interacao) {
-  if (!interacao) {
-    interacaoPropria_ = std::make_unique<InteracaoJanela>(this);
-    interacao = interacaoPropria_.get();
-  }
-  interacao_ = interacao;
-
+    : QMainWindow(pai), interacaoDada_(interacao), interacao_(interacao, this) {
   setObjectName(QStringLiteral("frmPrincipal"));
   setWindowTitle(QStringLiteral("Tabrivo"));
 

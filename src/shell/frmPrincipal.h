@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/Interacao.h"
+#include "foundation/ui/InteracaoPropria.h"
 
 class QAction;
 class QLabel;
@@ -67,9 +68,8 @@ class frmPrincipal : public QMainWindow {
   void AbrirJanela(int comando);
   void MostrarListaJanelas();
 
-  std::unique_ptr<Interacao> interacaoPropria_;
   Interacao* interacaoDada_;
-  Interacao* interacao_;
+  InteracaoPropria interacao_;
   QMdiArea* mdi_;
   QMenu* mnuJanelas_ = nullptr;
   QLabel* tool5_;

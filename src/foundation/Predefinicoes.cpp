@@ -23,5 +23,6 @@ QString Predefinicoes::CaminhoCentral() {
 }
 QString Predefinicoes::AdminUtilizador() { return Valor("TABRIVO_PREDEF_ADMIN_UTILIZADOR", "admin"); }
 QString Predefinicoes::AdminPassword() { return Valor("TABRIVO_PREDEF_ADMIN_PASSWORD", "pilum"); }
+QString Predefinicoes::PasswordBackup() { return Valor("TABRIVO_PREDEF_PASSWORD_BACKUP", "dervan"); }
 
 }  // namespace tabrivo

@@ -16,6 +16,7 @@ struct Predefinicoes {
   static QString CaminhoCentral();   // TABRIVO_PREDEF_CAMINHO_CENTRAL
   static QString AdminUtilizador();  // TABRIVO_PREDEF_ADMIN_UTILIZADOR
   static QString AdminPassword();    // TABRIVO_PREDEF_ADMIN_PASSWORD
+  static QString PasswordBackup();   // TABRIVO_PREDEF_PASSWORD_BACKUP (the backup account)
 };
 
 }  // namespace tabrivo

@@ -1,5 +1,7 @@
 #include "cli/InteracaoCli.h"
 
+#include <csignal>
+
 #include "cli/Saida.h"
 #include "cli/Terminal.h"
 #include "foundation/ErroTabrivo.h"
@@ -71,6 +73,11 @@ Resposta InteracaoCli::Perguntar(const QString& texto, Botoes botoes, const QStr
 }
 
 void InteracaoCli::Progresso(const QString& linha, qint64 feito, qint64 total) {
+  // For the tests that kill a run at a chosen point: the process ends at once, as if
+  // the machine had stopped, at the N-th progress report.
+  static const qint64 matarNo = qEnvironmentVariableIntValue("TABRIVO_TESTE_MATAR_NO_PROGRESSO");
+  static qint64 contagem = 0;
+  if (matarNo > 0 && ++contagem >= matarNo) ::raise(SIGKILL);
   const bool ultima = total > 0 && feito >= total;
   if (houveProgresso_ && !ultima && relogio_.isValid() && relogio_.elapsed() < intervaloMs_) return;
   houveProgresso_ = true;

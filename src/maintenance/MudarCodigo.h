@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "foundation/modADO.h"
+
+namespace tabrivo {
+
+// What a table stores of a client or process code.
+enum class TipoCampoCodigo {
+  Codigo,   // the code itself, in the named column
+  Caminho,  // arqdoc.caminho: the code as a folder name inside "Pendentes\..." paths
+  Popup     // popups.chave of the rows whose tabela names the owner
+};
+
+struct CampoCodigo {
+  const char* tabela;
+  const char* campo;
+  TipoCampoCodigo tipo;
+};
+
+// The product tables that store a client code, in the order they are rewritten.
+const std::vector<CampoCodigo>& TabelasCodigoCliente();
+// The product tables that store a process code, in the order they are rewritten.
+const std::vector<CampoCodigo>& TabelasCodigoProcesso();
+
+// Changes a client code in every client-keyed table (prefixoTabela before each table
+// name: "" for the live tables, "tmp_" for a merge's working copies). Document paths
+// change only in their client segment ("Pendentes\<code>\..."). Codes must be usable as
+// folder names. Each statement commits on its own.
+void MudarCodigoCliente(Ligacao& ligacao, const QString& antigo, const QString& novo,
+                        const QString& prefixoTabela = QString());
+
+// Changes a process code in every process-keyed table; processos.codcliente is not
+// touched. Document paths change only in the process segment under its client's folder
+// ("Pendentes\<client>\<code>\..."): clienteAntigo is the client code those paths carry
+// now (when empty it is read from processos).
+void MudarCodigoProcesso(Ligacao& ligacao, const QString& antigo, const QString& novo,
+                         const QString& prefixoTabela = QString(), const QString& clienteAntigo = QString(),
+                         const QString& clienteNovo = QString(), bool flag = false);
+
+// Rewrites the document paths of one folder: paths equal to or below prefixoAntigo
+// ("Pendentes\C" or "Pendentes\C\P", compared as the database compares text) get
+// prefixoNovo in its place; the rest of each path is kept. Returns the rows changed.
+qint64 MudarCaminhosDocumentos(Ligacao& ligacao, const QString& prefixoAntigo, const QString& prefixoNovo,
+                               const QString& prefixoTabela = QString());
+
+// "Pendentes\<client>" and "Pendentes\<client>\<process>" as document paths hold them.
+QString CaminhoDocumentosCliente(const QString& cliente);
+QString CaminhoDocumentosProcesso(const QString& cliente, const QString& processo);
+
+// A table-name prefix may hold letters, digits and "_" only.
+void VerificarPrefixoTabela(const QString& prefixo);
+
+}  // namespace tabrivo

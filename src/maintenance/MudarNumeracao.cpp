@@ -1,0 +1,622 @@
+#include "maintenance/MudarNumeracao.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+#include <map>
+
+#include "foundation/ErroTabrivo.h"
+#include "foundation/modGlobais.h"
+#include "maintenance/MudarCodigo.h"
+#include "maintenance/MudarPasta.h"
+
+namespace tabrivo {
+
+namespace {
+
+using Anterior = ParametrosMudarNumeracao::Anterior;
+
+const QString kMsgDigitosCliente = QStringLiteral("O número de digitos do cliente tem de ser numérico.");
+const QString kMsgDigitosProcesso = QStringLiteral("O número de digitos do processo tem de ser numérico.");
+
+// The plan is filled under these names and renamed onto tmpcli/tmppro in one step once
+// complete, so tmpcli exists only with a whole plan beside it. tmpnumeracao records
+// whether the database part of the plan has been committed.
+const QString kTmpCli = QStringLiteral("tmpcli");
+const QString kTmpPro = QStringLiteral("tmppro");
+const QString kTmpEstado = QStringLiteral("tmpnumeracao");
+const QString kSufixoNovo = QStringLiteral("_novo");
+const QString kSufixoSimulacao = QStringLiteral("_sim");
+
+// Rows written per insert statement, and plan rows marked converted per statement.
+constexpr int kLinhasPorInsert = 500;
+constexpr int kMarcasPorLote = 500;
+
+bool LerDigitos(const QString& texto, int& digitos) {
+  bool ok = false;
+  digitos = texto.trimmed().toInt(&ok);
+  return ok && digitos >= 0 && digitos <= 30;
+}
+
+// How the database compares codes (case and trailing blanks ignored), to keep a new code
+// from meeting an existing one. The database checks the plan again afterwards.
+QString ChaveComparacao(const QString& codigo) {
+  QString s = codigo;
+  while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+  return s.toCaseFolded();
+}
+
+QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// Character set and collation of a code column, so the work tables compare like it.
+QString DefinicaoTexto(Ligacao& ligacao, const QString& tabela, const QString& campo) {
+  QSqlQuery q =
+      Executar(ligacao,
+               QStringLiteral("select character_set_name, collation_name from information_schema.columns "
+                              "where table_schema = database() and table_name = ? and column_name = ?"),
+               {tabela, campo});
+  if (!q.next() || q.value(0).isNull()) return QString();
+  static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9_]+$"));
+  const QString cs = q.value(0).toString(), co = q.value(1).toString();
+  if (!nome.match(cs).hasMatch() || !nome.match(co).hasMatch()) return QString();
+  return QStringLiteral(" character set ") + cs + QStringLiteral(" collate ") + co;
+}
+
+void Log(const QString& linha) { EscreverLogFicheiro(linha); }
+
+class Conversao {
+ public:
+  Conversao(Ligacao& l, SistemaFicheiros& fs, Interacao& i, const ParametrosMudarNumeracao& p)
+      : l_(l), fs_(fs), i_(i), p_(p) {}
+
+  ResultadoMudarNumeracao Correr();
+
+ private:
+  bool TipoNumeracaoNova();
+  void ApagarTabelas(const QString& sufixo);
+  void VerificarCodigosAntigos();
+  // The plan in tmpcli/tmppro, or, for a simulation, in temporary tables of this session
+  // (tmpcli_sim/tmppro_sim) with nothing of the database changed.
+  void CriarPlano(bool simulacao);
+  void LerPlano(PlanoNumeracao& plano, const QString& sufixo = QString());
+  void ContarPlano(PlanoNumeracao& plano, const QString& tabCli, const QString& tabPro);
+  bool BaseDadosConvertida();
+  void ConverterBaseDados();
+  bool ConverterPastasProcessos();
+  bool ConverterPastasClientes();
+  void Marcar(const QString& tabela, const QString& campo, QStringList& codigos);
+
+  Ligacao& l_;
+  SistemaFicheiros& fs_;
+  Interacao& i_;
+  const ParametrosMudarNumeracao& p_;
+  int digCli_ = 0, digPro_ = 0;
+  QString campoCli_, campoPro_;  // quoted, or empty
+};
+
+bool Conversao::TipoNumeracaoNova() {
+  if (!ExisteCampo(l_, QStringLiteral("configescritorio"), QStringLiteral("TipoNumeracao"))) return false;
+  return ObterTotal(l_, QStringLiteral("TipoNumeracao"), QStringLiteral("configescritorio")).toLongLong() ==
+         1;
+}
+
+void Conversao::ApagarTabelas(const QString& sufixo) {
+  for (const QString& t : {kTmpCli, kTmpPro, kTmpEstado})
+    Executar(l_, QStringLiteral("drop table if exists ") + CitarNome(t + sufixo));
+}
+
+bool Conversao::BaseDadosConvertida() {
+  if (!ExisteTabela(l_, kTmpEstado)) return false;
+  return ObterTotal(l_, QStringLiteral("feito"), kTmpEstado, QStringLiteral("passo = 'bd'")).toLongLong() ==
+         1;
+}
+
+// Every code that the plan will use as a folder name must be one; refused before anything
+// changes.
+void Conversao::VerificarCodigosAntigos() {
+  QSqlQuery q = Executar(
+      l_,
+      QStringLiteral("select codcliente from clientes where substring(codcliente,1,1) in ('C','S') "
+                     "union select distinct codcliente from processos "
+                     "where substring(codcliente,1,1) in ('C','S') "
+                     "union select codprocesso from processos where substring(codcliente,1,1) in ('C','S')"));
+  while (q.next()) SistemaFicheiros::VerificarSegmento(Texto(q.value(0)));
+}
+
+void Conversao::CriarPlano(bool simulacao) {
+  const QString novo = simulacao ? kSufixoSimulacao : kSufixoNovo;
+  const QString criar =
+      simulacao ? QStringLiteral("create temporary table ") : QStringLiteral("create table ");
+  if (simulacao) {
+    for (const QString& t : {kTmpCli, kTmpPro})
+      Executar(l_, QStringLiteral("drop temporary table if exists ") + CitarNome(t + novo));
+  } else {
+    ApagarTabelas(novo);
+  }
+  const QString defCli = DefinicaoTexto(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
+  const QString defPro = DefinicaoTexto(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
+  const QString cli = CitarNome(kTmpCli + novo), pro = CitarNome(kTmpPro + novo),
+                est = CitarNome(kTmpEstado + novo);
+
+  if (!simulacao) Log(QStringLiteral("Cria Tabelas Temporarias"));
+  Executar(l_, criar + cli + QStringLiteral(" (codcliente1 varchar(50)") + defCli +
+                   QStringLiteral(" default '',codcliente2 varchar(50)") + defCli +
+                   QStringLiteral(" default '', Convertido int default 0)"));
+  Executar(
+      l_, QStringLiteral("create index idx_tmpcli_codcliente1 on ") + cli + QStringLiteral(" (codcliente1)"));
+  Executar(l_, criar + pro + QStringLiteral(" (codcliente1 varchar(50)") + defCli +
+                   QStringLiteral(" default '',codcliente2 varchar(50)") + defCli +
+                   QStringLiteral(" default '',codprocesso1 varchar(50)") + defPro +
+                   QStringLiteral(" default '',codprocesso2 varchar(50)") + defPro +
+                   QStringLiteral(" default '', Convertido int default 0)"));
+  Executar(l_, QStringLiteral("create index idx_tmpcli_codprocesso1 on ") + pro +
+                   QStringLiteral(" (codprocesso1)"));
+  // The clients that processes use but clientes lacks get a placeholder client; a
+  // simulation reads them as if they had one.
+  QString fonteClientes = QStringLiteral("clientes");
+  if (simulacao) {
+    fonteClientes = QStringLiteral(
+        "(select codcliente from clientes union select distinct codcliente from processos "
+        "where not codcliente in (select codcliente from clientes)) clientes");
+  } else {
+    Executar(l_, QStringLiteral("create table ") + est +
+                     QStringLiteral(" (passo varchar(20) primary key, feito int)"));
+    Executar(l_, QStringLiteral("insert into ") + est + QStringLiteral(" values ('bd', 0)"));
+    Log(QStringLiteral("Cria fichas de clientes inexistentes"));
+    Executar(l_, QStringLiteral(
+                     "insert into clientes (codcliente, nome, historico,iva,vh) select distinct "
+                     "codcliente,'Cliente Conversão', false,23,0 from processos where not codcliente in "
+                     "(select codcliente from clientes)"));
+  }
+
+  // Codes that exist now: a new code never takes one of them.
+  QSet<QString> ocupadosCli, ocupadosPro;
+  {
+    QSqlQuery q = Executar(l_, QStringLiteral("select codcliente from ") + fonteClientes);
+    while (q.next()) ocupadosCli.insert(ChaveComparacao(Texto(q.value(0))));
+    QSqlQuery r = Executar(l_, QStringLiteral("select codprocesso from processos"));
+    while (r.next()) ocupadosPro.insert(ChaveComparacao(Texto(r.value(0))));
+  }
+
+  auto inserir = [&](const QString& tabela, const QString& colunas, int n,
+                     std::vector<QVariantList>& linhas) {
+    for (size_t inicio = 0; inicio < linhas.size(); inicio += kLinhasPorInsert) {
+      const size_t fim = std::min(linhas.size(), inicio + kLinhasPorInsert);
+      QString marcas = QLatin1Char('(') + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)");
+      QStringList grupos;
+      QVariantList valores;
+      for (size_t k = inicio; k < fim; ++k) {
+        grupos << marcas;
+        valores += linhas[k];
+      }
+      Executar(l_,
+               QStringLiteral("insert into ") + tabela + QLatin1Char(' ') + colunas +
+                   QStringLiteral(" values ") + grupos.join(QLatin1Char(',')),
+               valores);
+    }
+  };
+
+  if (!simulacao) Log(QStringLiteral("Preenche a tabela temporaria de clientes"));
+  std::vector<QVariantList> linhas;
+  {
+    QSqlQuery q = Executar(
+        l_,
+        QStringLiteral(
+            "select  codcliente,  case when length(trim(substring(codcliente,2,4))) = 4 then "
+            "trim(substring(codcliente,2,4))  when length(trim(substring(codcliente,2,4))) = 2 and "
+            "substring(trim(substring(codcliente,2,4)),1,1) =0 then "
+            "concat('20',trim(substring(codcliente,2,4))) "
+            " else concat('19',trim(substring(codcliente,2,4)))  end As ano  From ") +
+            fonteClientes +
+            QStringLiteral(
+                "  where substring(codcliente,1,1) in ('C','S')  order by ano, substring(codcliente,7) "));
+    qint64 contador = 1;
+    while (q.next()) {
+      QString codigo = FormatarContador(contador, digCli_);
+      while (ocupadosCli.contains(ChaveComparacao(codigo))) codigo = FormatarContador(++contador, digCli_);
+      ocupadosCli.insert(ChaveComparacao(codigo));
+      linhas.push_back({Texto(q.value(0)), codigo});
+      ++contador;
+    }
+  }
+  inserir(cli, QStringLiteral("(codcliente1,codcliente2)"), 2, linhas);
+
+  if (!simulacao) Log(QStringLiteral("Preenche a tabela temporaria de processos"));
+  linhas.clear();
+  {
+    QSqlQuery q = Executar(
+        l_,
+        QStringLiteral(
+            "select codcliente,  codprocesso,  case when length(trim(substring(codprocesso,1,4))) = 4 then "
+            "trim(substring(codprocesso,1,4))  when length(trim(substring(codprocesso,1,4))) = 2 and "
+            "substring(trim(substring(codprocesso,1,4)),1,1) =0 then "
+            "concat('20',trim(substring(codprocesso,1,4)))  else "
+            "concat('19',trim(substring(codprocesso,1,4))) "
+            " end As ano , trim(substring(codprocesso, 5)) As sufixoprocesso, codcliente2 From processos "
+            "inner "
+            "join ") +
+            cli +
+            QStringLiteral(" tmpcli on processos.codcliente=tmpcli.codcliente1  order by codcliente, ano, "
+                           "sufixoprocesso "));
+    QString anterior;
+    bool primeiro = true;
+    qint64 contador = 1;
+    while (q.next()) {
+      const QString cliente = Texto(q.value(0));
+      if (primeiro || cliente != anterior) {
+        contador = 1;
+        anterior = cliente;
+        primeiro = false;
+      }
+      const QString base = Texto(q.value(4)) + QLatin1Char('.');
+      QString codigo = base + FormatarContador(contador, digPro_);
+      while (ocupadosPro.contains(ChaveComparacao(codigo)))
+        codigo = base + FormatarContador(++contador, digPro_);
+      ocupadosPro.insert(ChaveComparacao(codigo));
+      linhas.push_back({cliente, Texto(q.value(4)), Texto(q.value(1)), codigo});
+      ++contador;
+    }
+  }
+  inserir(pro, QStringLiteral("(codcliente1,codcliente2,codprocesso1,codprocesso2)"), 4, linhas);
+
+  // The database's own comparison has the last word: no new code may meet a code in use.
+  const qint64 choques =
+      ObterTotal(l_, QStringLiteral("count(*)"),
+                 cli + QStringLiteral(" n join clientes c on c.codcliente = n.codcliente2"))
+          .toLongLong() +
+      ObterTotal(l_, QStringLiteral("count(*)"),
+                 pro + QStringLiteral(" n join processos p on p.codprocesso = n.codprocesso2"))
+          .toLongLong();
+  if (choques != 0)
+    throw ErroTabrivo(
+        QStringLiteral("O plano de conversão daria a %1 registo(s) um código já existente.").arg(choques));
+
+  if (simulacao) return;
+  Executar(l_, QStringLiteral("rename table ") + cli + QStringLiteral(" to ") + CitarNome(kTmpCli) +
+                   QStringLiteral(", ") + pro + QStringLiteral(" to ") + CitarNome(kTmpPro) +
+                   QStringLiteral(", ") + est + QStringLiteral(" to ") + CitarNome(kTmpEstado));
+}
+
+void Conversao::LerPlano(PlanoNumeracao& plano, const QString& sufixo) {
+  QSqlQuery q =
+      Executar(l_, QStringLiteral("select codprocesso1,codprocesso2,codcliente1,codcliente2 from ") +
+                       CitarNome(kTmpPro + sufixo) + QStringLiteral(" where Convertido=0"));
+  while (q.next())
+    plano.processos.push_back({Texto(q.value(0)), Texto(q.value(1)), Texto(q.value(2)), Texto(q.value(3))});
+  QSqlQuery r = Executar(l_, QStringLiteral("select codcliente1,codcliente2 from ") +
+                                 CitarNome(kTmpCli + sufixo) + QStringLiteral(" where Convertido=0"));
+  while (r.next()) plano.clientes.push_back({Texto(r.value(0)), Texto(r.value(1)), {}, {}});
+}
+
+// The tables and columns rewritten in one pass: every client-keyed and process-keyed
+// column, grouped by table.
+struct ColunaPassagem {
+  QString campo;
+  TipoCampoCodigo tipo;
+  bool cliente;  // a client code (else a process code)
+};
+
+std::vector<std::pair<QString, std::vector<ColunaPassagem>>> TabelasPassagem() {
+  std::vector<std::pair<QString, std::vector<ColunaPassagem>>> r;
+  auto juntar = [&r](const std::vector<CampoCodigo>& lista, bool cliente) {
+    for (const CampoCodigo& c : lista) {
+      const QString t = QString::fromLatin1(c.tabela);
+      auto it = std::find_if(r.begin(), r.end(), [&](const auto& e) { return e.first == t; });
+      if (it == r.end()) {
+        r.push_back({t, {}});
+        it = r.end() - 1;
+      }
+      if (c.tipo == TipoCampoCodigo::Caminho &&
+          std::any_of(it->second.begin(), it->second.end(),
+                      [](const ColunaPassagem& k) { return k.tipo == TipoCampoCodigo::Caminho; }))
+        continue;
+      if (c.tipo == TipoCampoCodigo::Popup &&
+          std::any_of(it->second.begin(), it->second.end(),
+                      [](const ColunaPassagem& k) { return k.tipo == TipoCampoCodigo::Popup; }))
+        continue;
+      it->second.push_back({QString::fromLatin1(c.campo), c.tipo, cliente});
+    }
+  };
+  juntar(TabelasCodigoProcesso(), false);
+  juntar(TabelasCodigoCliente(), true);
+  return r;
+}
+
+// The new value of a column in one set-based pass, t being the table's alias.
+QString ExpressaoNova(const ColunaPassagem& c, const QString& tabCli, const QString& tabPro) {
+  const QString campo = QStringLiteral("t.") + CitarNome(c.campo);
+  const QString novoCli =
+      QStringLiteral("(select m.codcliente2 from ") + tabCli + QStringLiteral(" m where m.codcliente1 = ");
+  const QString novoPro =
+      QStringLiteral("(select m.codprocesso2 from ") + tabPro + QStringLiteral(" m where m.codprocesso1 = ");
+  switch (c.tipo) {
+    case TipoCampoCodigo::Codigo:
+      return QStringLiteral("coalesce(") + (c.cliente ? novoCli : novoPro) + campo + QStringLiteral("), ") +
+             campo + QLatin1Char(')');
+    case TipoCampoCodigo::Popup:
+      return QStringLiteral("case t.tabela when 'clientes' then coalesce(") + novoCli +
+             QStringLiteral("t.chave), t.chave) when 'processos' then coalesce(") + novoPro +
+             QStringLiteral("t.chave), t.chave) else t.chave end");
+    case TipoCampoCodigo::Caminho: {
+      // "Pendentes\<client>\<process>\rest": the client segment follows the client's new
+      // code, the process segment the new code of that client's process; paths outside
+      // "Pendentes\" stay as they are.
+      const QString r1 = QStringLiteral("substring(t.caminho, 11)");
+      const QString seg2 = QStringLiteral("substring_index(") + r1 + QStringLiteral(", '\\\\', 1)");
+      const QString depois2 = QStringLiteral("substring(") + r1 + QStringLiteral(", char_length(") + seg2 +
+                              QStringLiteral(") + 1)");
+      const QString r3 = QStringLiteral("substring(") + depois2 + QStringLiteral(", 2)");
+      const QString seg3 = QStringLiteral("substring_index(") + r3 + QStringLiteral(", '\\\\', 1)");
+      const QString resto = QStringLiteral("substring(") + r3 + QStringLiteral(", char_length(") + seg3 +
+                            QStringLiteral(") + 1)");
+      const QString cli =
+          QStringLiteral("coalesce(") + novoCli + seg2 + QStringLiteral("), ") + seg2 + QLatin1Char(')');
+      const QString pro = QStringLiteral("coalesce((select m.codprocesso2 from ") + tabPro +
+                          QStringLiteral(" m where m.codprocesso1 = ") + seg3 +
+                          QStringLiteral(" and m.codcliente1 = ") + seg2 + QStringLiteral("), ") + seg3 +
+                          QLatin1Char(')');
+      return QStringLiteral(
+                 "case when t.caminho like 'Pendentes\\\\\\\\%' then concat(left(t.caminho, 10), ") +
+             cli + QStringLiteral(", case when ") + depois2 +
+             QStringLiteral(" = '' then '' else concat('\\\\', ") + pro + QStringLiteral(", ") + resto +
+             QStringLiteral(") end) else t.caminho end");
+    }
+  }
+  return campo;
+}
+
+void Conversao::ContarPlano(PlanoNumeracao& plano, const QString& tabCli, const QString& tabPro) {
+  for (const auto& [tabela, colunas] : TabelasPassagem()) {
+    if (!ExisteTabela(l_, tabela)) continue;
+    for (const ColunaPassagem& c : colunas) {
+      const QString expr = ExpressaoNova(c, tabCli, tabPro);
+      const QString campo = c.tipo == TipoCampoCodigo::Popup ? QStringLiteral("chave") : c.campo;
+      const qint64 n = ObterTotal(l_, QStringLiteral("count(*)"), CitarNome(tabela) + QStringLiteral(" t"),
+                                  QStringLiteral("not (") + expr + QStringLiteral(" <=> t.") +
+                                      CitarNome(campo) + QLatin1Char(')'))
+                           .toLongLong();
+      plano.linhas.push_back({tabela + QLatin1Char('.') + campo, n});
+    }
+  }
+}
+
+void Conversao::ConverterBaseDados() {
+  const auto tabelas = TabelasPassagem();
+  const qint64 total = static_cast<qint64>(tabelas.size());
+  Executar(l_, QStringLiteral("start transaction"));
+  try {
+    qint64 feito = 0;
+    for (const auto& [tabela, colunas] : tabelas) {
+      i_.Progresso(QStringLiteral("A converter a tabela %1").arg(tabela), feito++, total);
+      QStringList sets;
+      for (const ColunaPassagem& c : colunas) {
+        const QString campo = c.tipo == TipoCampoCodigo::Popup ? QStringLiteral("chave") : c.campo;
+        sets << QStringLiteral("t.") + CitarNome(campo) + QStringLiteral(" = ") +
+                    ExpressaoNova(c, CitarNome(kTmpCli), CitarNome(kTmpPro));
+      }
+      Executar(l_, QStringLiteral("update ") + CitarNome(tabela) + QStringLiteral(" t set ") +
+                       sets.join(QStringLiteral(", ")));
+    }
+    if (!campoPro_.isEmpty())
+      Executar(l_,
+               QStringLiteral("update processos p join tmppro m on p.codprocesso = m.codprocesso2 set p.") +
+                   campoPro_ + QStringLiteral(" = m.codprocesso1"));
+    if (!campoCli_.isEmpty())
+      Executar(l_, QStringLiteral("update clientes c join tmpcli m on c.codcliente = m.codcliente2 set c.") +
+                       campoCli_ + QStringLiteral(" = m.codcliente1"));
+    Executar(l_, QStringLiteral("update tmpnumeracao set feito = 1 where passo = 'bd'"));
+    Executar(l_, QStringLiteral("commit"));
+  } catch (...) {
+    try {
+      Executar(l_, QStringLiteral("rollback"));
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void Conversao::Marcar(const QString& tabela, const QString& campo, QStringList& codigos) {
+  if (codigos.isEmpty()) return;
+  QVariantList valores;
+  for (const QString& c : codigos) valores << c;
+  Executar(l_,
+           QStringLiteral("update ") + tabela + QStringLiteral(" set Convertido=1 where ") + campo +
+               QStringLiteral(" in (") + QStringLiteral("?,").repeated(codigos.size() - 1) +
+               QStringLiteral("?)"),
+           valores);
+  codigos.clear();
+}
+
+bool Conversao::ConverterPastasProcessos() {
+  PlanoNumeracao plano;
+  LerPlano(plano);
+  const qint64 total = static_cast<qint64>(plano.processos.size());
+  QStringList feitos;
+  QString anterior;
+  bool primeiro = true;
+  qint64 n = 0;
+  for (const LinhaPlanoNumeracao& linha : plano.processos) {
+    if (i_.Cancelado()) {
+      Marcar(QStringLiteral("tmppro"), QStringLiteral("codprocesso1"), feitos);
+      return false;
+    }
+    i_.Progresso(QStringLiteral("A mudar o processo %1 para %2 (%3 de %4)")
+                     .arg(linha.antigo, linha.novo)
+                     .arg(n + 1)
+                     .arg(total),
+                 n, total);
+    QString origem;
+    if (primeiro || linha.clienteAntigo != anterior) {
+      MudarPastaGeral(fs_, QString(), QString(), linha.clienteAntigo, linha.clienteNovo, origem, QString(),
+                      true, p_.raizDocumentos);
+      anterior = linha.clienteAntigo;
+      primeiro = false;
+    }
+    Log(QStringLiteral("Mudar processo: codigoprocessoantigo ==> codigoprocessonovo"));
+    origem.clear();
+    MudarPastaProcesso(fs_, linha.antigo, linha.novo, linha.clienteAntigo, linha.clienteNovo, origem,
+                       QString(), true, p_.raizDocumentos);
+    feitos << linha.antigo;
+    if (feitos.size() >= kMarcasPorLote)
+      Marcar(QStringLiteral("tmppro"), QStringLiteral("codprocesso1"), feitos);
+    ++n;
+  }
+  Marcar(QStringLiteral("tmppro"), QStringLiteral("codprocesso1"), feitos);
+  return true;
+}
+
+bool Conversao::ConverterPastasClientes() {
+  PlanoNumeracao plano;
+  LerPlano(plano);
+  const qint64 total = static_cast<qint64>(plano.clientes.size());
+  QStringList feitos;
+  qint64 n = 0;
+  for (const LinhaPlanoNumeracao& linha : plano.clientes) {
+    if (i_.Cancelado()) {
+      Marcar(QStringLiteral("tmpcli"), QStringLiteral("codcliente1"), feitos);
+      return false;
+    }
+    i_.Progresso(QStringLiteral("A mudar o cliente %1 para %2 (%3 de %4)")
+                     .arg(linha.antigo, linha.novo)
+                     .arg(n + 1)
+                     .arg(total),
+                 n, total);
+    Log(QStringLiteral("Mudar cliente: codigoclienteantigo ==> codigoclientenovo"));
+    QString origem;
+    MudarPastaCliente(fs_, linha.antigo, linha.novo, origem, QString(), false, p_.raizDocumentos);
+    feitos << linha.antigo;
+    if (feitos.size() >= kMarcasPorLote)
+      Marcar(QStringLiteral("tmpcli"), QStringLiteral("codcliente1"), feitos);
+    ++n;
+  }
+  Marcar(QStringLiteral("tmpcli"), QStringLiteral("codcliente1"), feitos);
+  return true;
+}
+
+ResultadoMudarNumeracao Conversao::Correr() {
+  ResultadoMudarNumeracao r;
+  if (!LerDigitos(p_.digitosCliente, digCli_)) {
+    i_.Mensagem(kMsgDigitosCliente);
+    return r;
+  }
+  if (!LerDigitos(p_.digitosProcesso, digPro_)) {
+    i_.Mensagem(kMsgDigitosProcesso);
+    return r;
+  }
+  if (!p_.campoClientes.isEmpty()) campoCli_ = NomeCampo(l_, QStringLiteral("clientes"), p_.campoClientes);
+  if (!p_.campoProcessos.isEmpty()) campoPro_ = NomeCampo(l_, QStringLiteral("processos"), p_.campoProcessos);
+
+  // A long run must not hold locks on rows it only reads.
+  Executar(l_, QStringLiteral("set session transaction isolation level read committed"));
+
+  Log(QStringLiteral("Verifica numeração"));
+  if (TipoNumeracaoNova()) {
+    i_.Mensagem(QStringLiteral("O tipo de numeração já é a nova numeração."));
+    return r;
+  }
+
+  Log(QStringLiteral("Verifica existencia tabelas temporarias"));
+  bool continuar = false;
+  if (ExisteTabela(l_, kTmpCli)) {
+    Resposta resposta = Resposta::Cancelar;
+    if (p_.anterior == Anterior::Continuar)
+      resposta = Resposta::Sim;
+    else if (p_.anterior == Anterior::Recomecar)
+      resposta = Resposta::Nao;
+    else
+      resposta = i_.Perguntar(
+          QStringLiteral("Já existe uma tabela de conversão de numeração. Pretende continuar a conversão?\n"
+                         "Se anular vai ser apagada a tabela temporária e será iniciada nova conversão."),
+          Botoes::SimNaoCancelar);
+    if (resposta == Resposta::Cancelar) return r;
+    if (resposta == Resposta::Sim) {
+      continuar = true;
+    } else if (BaseDadosConvertida() &&
+               ObterTotal(l_, QStringLiteral("count(*)"), kTmpPro, QStringLiteral("Convertido=0"))
+                           .toLongLong() +
+                       ObterTotal(l_, QStringLiteral("count(*)"), kTmpCli, QStringLiteral("Convertido=0"))
+                           .toLongLong() >
+                   0) {
+      // The codes are already new in the database; dropping the plan now would leave
+      // document folders under their old names with nothing to find them by.
+      i_.Mensagem(
+          QStringLiteral("A base de dados já tem a numeração nova desta conversão e faltam mudar pastas de "
+                         "documentos. Continue a conversão para a terminar."));
+      return r;
+    } else if (!p_.simular) {
+      ApagarTabelas(QString());
+    }
+  }
+
+  if (p_.simular) {
+    r.plano.continuacao = continuar;
+    if (continuar) {
+      LerPlano(r.plano);
+      if (!BaseDadosConvertida()) ContarPlano(r.plano, CitarNome(kTmpCli), CitarNome(kTmpPro));
+    } else {
+      // The plan in temporary tables of this session only: nothing of the database changes.
+      VerificarCodigosAntigos();
+      CriarPlano(true);
+      LerPlano(r.plano, kSufixoSimulacao);
+      ContarPlano(r.plano, CitarNome(kTmpCli + kSufixoSimulacao), CitarNome(kTmpPro + kSufixoSimulacao));
+    }
+    for (const LinhaPlanoNumeracao& linha : r.plano.processos) {
+      const QString d1 = SistemaFicheiros::ResolverSemCaso(
+          SistemaFicheiros::ResolverSemCaso(p_.raizDocumentos, SemZ(linha.clienteAntigo)),
+          SemZ(linha.antigo));
+      if (fs_.ExistePasta(d1)) r.plano.pastas << d1 + QStringLiteral(" -> ") + linha.novo;
+    }
+    for (const LinhaPlanoNumeracao& linha : r.plano.clientes) {
+      const QString d1 = SistemaFicheiros::ResolverSemCaso(p_.raizDocumentos, SemZ(linha.antigo));
+      if (fs_.ExistePasta(d1))
+        r.plano.pastas << d1 + QStringLiteral(" -> ") +
+                              SistemaFicheiros::Juntar(p_.raizDocumentos, linha.novo);
+    }
+    return r;
+  }
+
+  if (!continuar) {
+    VerificarCodigosAntigos();
+    CriarPlano(false);
+  }
+  LerPlano(r.plano);
+
+  Log(QStringLiteral("Muda a numeração dos processos"));
+  if (!BaseDadosConvertida()) ConverterBaseDados();
+  if (!ConverterPastasProcessos()) {
+    r.cancelado = true;
+    return r;
+  }
+  Log(QStringLiteral("Muda a numeração dos clientes"));
+  if (!ConverterPastasClientes()) {
+    r.cancelado = true;
+    return r;
+  }
+
+  Executar(l_, QStringLiteral("drop table tmpcli"));
+  Executar(l_, QStringLiteral("drop table tmppro"));
+  Executar(l_, QStringLiteral("drop table if exists tmpnumeracao"));
+  Executar(
+      l_,
+      QStringLiteral("update configescritorio set TipoNumeracao=1, DigitosCodCliente=?,DigitosCodProcesso=?"),
+      {digCli_, digPro_});
+  r.terminado = true;
+  i_.Mensagem(QStringLiteral("Processamento terminado"));
+  return r;
+}
+
+}  // namespace
+
+QString FormatarContador(qint64 contador, int digitos) {
+  return QString::number(contador).rightJustified(digitos, QLatin1Char('0'));
+}
+
+ResultadoMudarNumeracao MudarNumeracao(Ligacao& ligacao, SistemaFicheiros& fs, Interacao& interacao,
+                                       const ParametrosMudarNumeracao& parametros) {
+  Conversao c(ligacao, fs, interacao, parametros);
+  return c.Correr();
+}
+
+}  // namespace tabrivo

@@ -1,0 +1,99 @@
+#include "maintenance/MudarPasta.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "foundation/modGlobais.h"
+
+namespace tabrivo {
+
+namespace {
+
+const QString kGeral = QStringLiteral("GERAL");
+
+void ResolverRaizes(QString& origem, const QString& destino, const QString& omissao, QString& d) {
+  d = destino.isEmpty() ? omissao : SistemaFicheiros::CaminhoLocal(destino);
+  if (origem.isEmpty()) origem = d;
+}
+
+// base/segmento, using an existing entry of another letter case when there is one.
+QString Entrada(const QString& base, const QString& segmento) {
+  SistemaFicheiros::VerificarSegmento(segmento);
+  return SistemaFicheiros::ResolverSemCaso(SistemaFicheiros::CaminhoLocal(base), segmento);
+}
+
+void Transferir(SistemaFicheiros& fs, const QString& d1, const QString& d2, bool mover) {
+  if (mover)
+    fs.MoverPasta(d1, d2);
+  else
+    fs.CopiarPasta(d1, d2, true);
+}
+
+}  // namespace
+
+QString SemZ(const QString& codigo) { return codigo.startsWith(QLatin1Char('z')) ? codigo.mid(1) : codigo; }
+
+bool ExisteDirectoria(const QString& caminho) {
+  if (caminho.isEmpty()) return false;
+  const QString nome = QFileInfo(caminho).fileName();
+  if (nome == QLatin1String(".") || nome == QLatin1String("..")) return false;
+  return QFileInfo::exists(caminho);
+}
+
+void MudarPastaGeral(SistemaFicheiros& fs, const QString&, const QString&, const QString& cliente,
+                     const QString&, QString& raizOrigem, const QString& raizDestino, bool mover,
+                     const QString& raizOmissao) {
+  const QString a = SemZ(cliente);
+  SistemaFicheiros::VerificarSegmento(a);
+  EscreverLogFicheiro(QStringLiteral("Mudar pasta Geral"));
+  QString d;
+  ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
+  const QString pastaCliente = Entrada(d, a);
+  if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
+  const QString d1 = Entrada(Entrada(raizOrigem, a), kGeral);
+  if (!fs.ExistePasta(d1)) return;
+  const QString d2 = Entrada(pastaCliente, kGeral);
+  EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
+                      QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
+  Transferir(fs, d1, d2, mover);
+}
+
+void MudarPastaProcesso(SistemaFicheiros& fs, const QString& processoAntigo, const QString& processoNovo,
+                        const QString& cliente, const QString&, QString& raizOrigem,
+                        const QString& raizDestino, bool mover, const QString& raizOmissao) {
+  const QString a = SemZ(cliente);
+  const QString b = SemZ(processoAntigo);
+  SistemaFicheiros::VerificarSegmento(a);
+  SistemaFicheiros::VerificarSegmento(b);
+  SistemaFicheiros::VerificarSegmento(processoNovo);
+  EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: codprocesso1 ==> codprocesso2"));
+  QString d;
+  ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
+  const QString pastaCliente = Entrada(d, a);
+  if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
+  const QString d1 = Entrada(Entrada(raizOrigem, a), b);
+  if (!fs.ExistePasta(d1)) return;
+  const QString d2 = Entrada(pastaCliente, processoNovo);
+  EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
+                      QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
+  Transferir(fs, d1, d2, mover);
+}
+
+void MudarPastaCliente(SistemaFicheiros& fs, const QString& clienteAntigo, const QString& clienteNovo,
+                       QString& raizOrigem, const QString& raizDestino, bool mover,
+                       const QString& raizOmissao) {
+  const QString a = SemZ(clienteAntigo);
+  SistemaFicheiros::VerificarSegmento(a);
+  SistemaFicheiros::VerificarSegmento(clienteNovo);
+  EscreverLogFicheiro(QStringLiteral("Mudar pasta cliente: codcliente1 ==> codcliente2"));
+  QString d;
+  ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
+  const QString d1 = Entrada(raizOrigem, a);
+  if (!fs.ExistePasta(d1)) return;
+  const QString d2 = Entrada(d, clienteNovo);
+  EscreverLogFicheiro(QStringLiteral("Mudar pasta cliente: d1:") + QDir::toNativeSeparators(d1) +
+                      QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
+  Transferir(fs, d1, d2, mover);
+}
+
+}  // namespace tabrivo

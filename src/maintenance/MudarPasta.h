@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include "foundation/SistemaFicheiros.h"
+
+namespace tabrivo {
+
+// Carrying document folders after a code change. The tree: document root \ client code
+// \ (process code | GERAL). Each routine works from a source root to a destination root:
+// an empty destination root means raizOmissao (this installation's document root); an
+// empty source root takes the destination root, and the caller's variable sees it.
+// A leading lower-case "z" (a record in transit during a merge) is dropped from the old
+// codes before the source path is built. Codes are single path segments. mover: move
+// the folder; otherwise copy it, merging into an existing destination.
+
+void MudarPastaGeral(SistemaFicheiros& fs, const QString& processoAntigo, const QString& processoNovo,
+                     const QString& cliente, const QString& clienteNovo, QString& raizOrigem,
+                     const QString& raizDestino, bool mover, const QString& raizOmissao);
+
+void MudarPastaProcesso(SistemaFicheiros& fs, const QString& processoAntigo, const QString& processoNovo,
+                        const QString& cliente, const QString& clienteNovo, QString& raizOrigem,
+                        const QString& raizDestino, bool mover, const QString& raizOmissao);
+
+void MudarPastaCliente(SistemaFicheiros& fs, const QString& clienteAntigo, const QString& clienteNovo,
+                       QString& raizOrigem, const QString& raizDestino, bool mover,
+                       const QString& raizOmissao);
+
+// True when caminho names an existing folder (or file); False for an empty path and on
+// any error.
+bool ExisteDirectoria(const QString& caminho);
+
+// The code without one leading lower-case "z".
+QString SemZ(const QString& codigo);
+
+}  // namespace tabrivo

@@ -39,6 +39,48 @@ bool SistemaFicheiros::ExisteFicheiro(const QString& caminho) const {
 void SistemaFicheiros::CriarPasta(const QString& caminho) {
   if (ExistePasta(caminho)) return;
   if (!QDir().mkpath(caminho)) Falhar(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(caminho));
+  Acrescentado(caminho);
+}
+
+QString SistemaFicheiros::Entrada(const QString& pasta, const QString& nome) {
+  const QString directo = QDir(pasta).filePath(nome);
+  if (QFileInfo::exists(directo)) return directo;
+  const QString chave = QDir::cleanPath(pasta);
+  auto it = listagens_.find(chave);
+  if (it == listagens_.end()) {
+    QHash<QString, QString> nomes;
+    for (const QString& e :
+         QDir(chave).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      nomes.insert(e.toCaseFolded(), e);
+    it = listagens_.insert(chave, nomes);
+  }
+  const auto achado = it->constFind(nome.toCaseFolded());
+  return achado == it->constEnd() ? directo : QDir(pasta).filePath(*achado);
+}
+
+void SistemaFicheiros::Acrescentado(const QString& caminho) {
+  if (listagens_.isEmpty()) return;
+  QString c = QDir::cleanPath(caminho);
+  for (;;) {
+    const QFileInfo fi(c);
+    const QString pai = QDir::cleanPath(fi.absolutePath());
+    if (pai == c) break;
+    auto it = listagens_.find(pai);
+    if (it != listagens_.end()) it->insert(fi.fileName().toCaseFolded(), fi.fileName());
+    c = pai;
+  }
+}
+
+void SistemaFicheiros::Retirado(const QString& caminho) {
+  if (listagens_.isEmpty()) return;
+  const QString c = QDir::cleanPath(caminho);
+  const QFileInfo fi(c);
+  auto it = listagens_.find(QDir::cleanPath(fi.absolutePath()));
+  if (it != listagens_.end() && it->value(fi.fileName().toCaseFolded()) == fi.fileName())
+    it->remove(fi.fileName().toCaseFolded());
+  const QString abaixo = c + QLatin1Char('/');
+  for (auto k = listagens_.begin(); k != listagens_.end();)
+    k = (k.key() == c || k.key().startsWith(abaixo)) ? listagens_.erase(k) : std::next(k);
 }
 
 void SistemaFicheiros::MoverPasta(const QString& origem, const QString& destino) {
@@ -49,7 +91,11 @@ void SistemaFicheiros::MoverPasta(const QString& origem, const QString& destino)
                .arg(origem, destino));
   const QString pai = QFileInfo(destino).absolutePath();
   CriarPasta(pai);
-  if (QDir().rename(origem, destino)) return;
+  if (QDir().rename(origem, destino)) {
+    Retirado(origem);
+    Acrescentado(destino);
+    return;
+  }
   // Another file system: copy everything, then remove the origin.
   CopiarPasta(origem, destino, false);
   ApagarPasta(origem);
@@ -59,6 +105,7 @@ void SistemaFicheiros::CopiarPasta(const QString& origem, const QString& destino
   if (!ExistePasta(origem)) Falhar(QStringLiteral("A pasta \"%1\" não existe.").arg(origem));
   if (MesmoCaminho(origem, destino)) return;
   CriarPasta(destino);
+  Retirado(destino);  // its listing may change below
   const QDir dirOrigem(origem);
   QDirIterator it(origem, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
@@ -76,6 +123,7 @@ void SistemaFicheiros::CopiarPasta(const QString& origem, const QString& destino
 void SistemaFicheiros::ApagarPasta(const QString& caminho) {
   if (!ExistePasta(caminho)) Falhar(QStringLiteral("A pasta \"%1\" não existe.").arg(caminho));
   QDir dir(caminho);
+  Retirado(caminho);
   if (dir.removeRecursively()) return;
   // Read-only entries: make them writable and try again.
   QDirIterator it(caminho, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -95,6 +143,8 @@ void SistemaFicheiros::MoverFicheiro(const QString& origem, const QString& desti
   CriarPasta(QFileInfo(destino).absolutePath());
   if (!QFile::rename(origem, destino))
     Falhar(QStringLiteral("Não foi possível mover o ficheiro \"%1\" para \"%2\".").arg(origem, destino));
+  Retirado(origem);
+  Acrescentado(destino);
 }
 
 void SistemaFicheiros::CopiarFicheiro(const QString& origem, const QString& destino, bool sobrescrever) {
@@ -108,6 +158,7 @@ void SistemaFicheiros::CopiarFicheiro(const QString& origem, const QString& dest
   }
   if (!QFile::copy(origem, destino))
     Falhar(QStringLiteral("Não foi possível copiar o ficheiro \"%1\" para \"%2\".").arg(origem, destino));
+  Acrescentado(destino);
 }
 
 void SistemaFicheiros::ApagarFicheiro(const QString& caminho) {

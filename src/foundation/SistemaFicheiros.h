@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,12 @@ class SistemaFicheiros {
   // base joined with one checked segment.
   static QString Juntar(const QString& base, const QString& segmento);
 
+  // The entry nome of pasta, found without regard to letter case (an existing entry's own
+  // spelling wins), or pasta/nome as written when there is none. Folder listings are
+  // kept between calls, and changes made through this object keep them right, so a run
+  // over thousands of folders lists each folder once.
+  QString Entrada(const QString& pasta, const QString& nome);
+
   // The existing entry of base/relativo found without regard to letter case, segment by
   // segment; where a segment does not exist it is kept as written.
   static QString ResolverSemCaso(const QString& base, const QString& relativo);
@@ -46,6 +53,13 @@ class SistemaFicheiros {
   static QString RaizDocumentos(const QString& caminhoCentral);
   // A path as written in the settings, with the platform's separators.
   static QString CaminhoLocal(const QString& caminho);
+
+ private:
+  void Acrescentado(const QString& caminho);
+  void Retirado(const QString& caminho);
+
+  // folder -> name folded to one case -> the name as it is on disk
+  QHash<QString, QHash<QString, QString>> listagens_;
 };
 
 }  // namespace tabrivo

@@ -569,7 +569,7 @@ ResultadoMudarNumeracao Conversao::Correr() {
       if (fs_.ExistePasta(d1)) r.plano.pastas << d1 + QStringLiteral(" -> ") + linha.novo;
     }
     for (const LinhaPlanoNumeracao& linha : r.plano.clientes) {
-      const QString d1 = SistemaFicheiros::ResolverSemCaso(p_.raizDocumentos, SemZ(linha.antigo));
+      const QString d1 = fs_.Entrada(p_.raizDocumentos, SemZ(linha.antigo));
       if (fs_.ExistePasta(d1))
         r.plano.pastas << d1 + QStringLiteral(" -> ") +
                               SistemaFicheiros::Juntar(p_.raizDocumentos, linha.novo);

@@ -17,9 +17,9 @@ void ResolverRaizes(QString& origem, const QString& destino, const QString& omis
 }
 
 // base/segmento, using an existing entry of another letter case when there is one.
-QString Entrada(const QString& base, const QString& segmento) {
+QString Entrada(SistemaFicheiros& fs, const QString& base, const QString& segmento) {
   SistemaFicheiros::VerificarSegmento(segmento);
-  return SistemaFicheiros::ResolverSemCaso(SistemaFicheiros::CaminhoLocal(base), segmento);
+  return fs.Entrada(SistemaFicheiros::CaminhoLocal(base), segmento);
 }
 
 void Transferir(SistemaFicheiros& fs, const QString& d1, const QString& d2, bool mover) {
@@ -48,11 +48,11 @@ void MudarPastaGeral(SistemaFicheiros& fs, const QString&, const QString&, const
   EscreverLogFicheiro(QStringLiteral("Mudar pasta Geral"));
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
-  const QString pastaCliente = Entrada(d, a);
+  const QString pastaCliente = Entrada(fs, d, a);
   if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
-  const QString d1 = Entrada(Entrada(raizOrigem, a), kGeral);
+  const QString d1 = Entrada(fs, Entrada(fs, raizOrigem, a), kGeral);
   if (!fs.ExistePasta(d1)) return;
-  const QString d2 = Entrada(pastaCliente, kGeral);
+  const QString d2 = Entrada(fs, pastaCliente, kGeral);
   EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
                       QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
   Transferir(fs, d1, d2, mover);
@@ -69,11 +69,11 @@ void MudarPastaProcesso(SistemaFicheiros& fs, const QString& processoAntigo, con
   EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: codprocesso1 ==> codprocesso2"));
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
-  const QString pastaCliente = Entrada(d, a);
+  const QString pastaCliente = Entrada(fs, d, a);
   if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
-  const QString d1 = Entrada(Entrada(raizOrigem, a), b);
+  const QString d1 = Entrada(fs, Entrada(fs, raizOrigem, a), b);
   if (!fs.ExistePasta(d1)) return;
-  const QString d2 = Entrada(pastaCliente, processoNovo);
+  const QString d2 = Entrada(fs, pastaCliente, processoNovo);
   EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
                       QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
   Transferir(fs, d1, d2, mover);
@@ -88,9 +88,9 @@ void MudarPastaCliente(SistemaFicheiros& fs, const QString& clienteAntigo, const
   EscreverLogFicheiro(QStringLiteral("Mudar pasta cliente: codcliente1 ==> codcliente2"));
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
-  const QString d1 = Entrada(raizOrigem, a);
+  const QString d1 = Entrada(fs, raizOrigem, a);
   if (!fs.ExistePasta(d1)) return;
-  const QString d2 = Entrada(d, clienteNovo);
+  const QString d2 = Entrada(fs, d, clienteNovo);
   EscreverLogFicheiro(QStringLiteral("Mudar pasta cliente: d1:") + QDir::toNativeSeparators(d1) +
                       QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
   Transferir(fs, d1, d2, mover);

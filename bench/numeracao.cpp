@@ -1,0 +1,198 @@
+// Renumbering at scale: (a) the code-by-code statements on a sample of the plan,
+// extrapolated to the whole plan; (b) the bulk limit, one plain update rewriting every
+// code column of the same tables once; (c) tabrivoctl mudar-numeracao on the whole
+// installation, database and folders. Builds its own installation (it changes it).
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+
+#include "foundation/ErroTabrivo.h"
+#include "foundation/Interacao.h"
+#include "foundation/clsLigacaoBD.h"
+#include "foundation/modADO.h"
+#include "maintenance/MudarCodigo.h"
+#include "maintenance/MudarNumeracao.h"
+
+using namespace tabrivo;
+
+namespace {
+
+QTextStream out(stdout);
+
+QString Var(const char* n, const char* omissao) {
+  const QString v = qEnvironmentVariable(n);
+  return v.isEmpty() ? QString::fromLatin1(omissao) : v;
+}
+
+clsLigacaoBD Definicoes(const QString& bd, const QString& central) {
+  clsLigacaoBD d;
+  d.setServidor(Var("TABRIVO_MARIADB_HOST", "127.0.0.1"));
+  d.setPorta(Var("TABRIVO_MARIADB_PORT", "33327"));
+  d.setUtilizador(Var("TABRIVO_MARIADB_USER", "tabrivo"));
+  d.setPassword(Var("TABRIVO_MARIADB_PASSWORD", "malto1986"));
+  d.setBasedados(bd);
+  d.setCaminhoCentral(central);
+  return d;
+}
+
+// The statements of one code change exactly as a code-by-code run sends them: every
+// listed table, and the path replacement over every "Pendentes" path.
+void MudarLiteral(Ligacao& l, const std::vector<CampoCodigo>& lista, const QString& antigo, const QString& novo,
+                  const char* dono) {
+  for (const CampoCodigo& c : lista) {
+    const QString t = QString::fromLatin1(c.tabela);
+    if (c.tipo == TipoCampoCodigo::Caminho)
+      Executar(l,
+               QStringLiteral("update ") + t +
+                   QStringLiteral(" set caminho=replace(caminho,?,?) where caminho like 'Pendentes%'"),
+               {antigo, novo});
+    else if (c.tipo == TipoCampoCodigo::Popup)
+      Executar(l, QStringLiteral("update popups set chave=? where tabela=? and chave=?"),
+               {novo, QString::fromLatin1(dono), antigo});
+    else
+      Executar(l,
+               QStringLiteral("update ") + t + QStringLiteral(" set ") + QString::fromLatin1(c.campo) +
+                   QStringLiteral("=? where ") + QString::fromLatin1(c.campo) + QStringLiteral("=?"),
+               {novo, antigo});
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  try {
+    const QString raiz = QStringLiteral(TABRIVO_RAIZ);
+    const QString bd = QStringLiteral("tabrivo_bench_num");
+    const QString central = raiz + QStringLiteral("/.sandbox/bench-num-docs");
+    const int amostraProcessos = qEnvironmentVariableIsSet("TABRIVO_BENCH_AMOSTRA")
+                                     ? qEnvironmentVariableIntValue("TABRIVO_BENCH_AMOSTRA")
+                                     : 8;
+
+    out << "building the installation " << bd << " ..." << Qt::endl;
+    QElapsedTimer t;
+    t.start();
+    if (QProcess::execute(raiz + QStringLiteral("/tests/fixtures/gerar-instalacao"),
+                          {QStringLiteral("--bd"), bd, QStringLiteral("--documentos"), central,
+                           QStringLiteral("--perfil"), QStringLiteral("bench")}) != 0)
+      throw ErroTabrivo(QStringLiteral("gerar-instalacao failed"));
+    out << "  built in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+
+    const clsLigacaoBD def = Definicoes(bd, central);
+    PlanoNumeracao plano;
+    {
+      Ligacao l = AbrirLigacao(def);
+      SistemaFicheiros fs;
+      InteracaoSilenciosa i;
+      ParametrosMudarNumeracao p;
+      p.digitosCliente = QStringLiteral("5");
+      p.digitosProcesso = QStringLiteral("4");
+      p.simular = true;
+      p.raizDocumentos = SistemaFicheiros::RaizDocumentos(central);
+      t.start();
+      plano = MudarNumeracao(l, fs, i, p).plano;
+      out << "plan: " << plano.clientes.size() << " clients, " << plano.processos.size() << " processes ("
+          << t.elapsed() / 1000.0 << " s to simulate)" << Qt::endl;
+    }
+
+    // (a) code by code, on a sample, inside a transaction that is rolled back.
+    double porProcesso = 0, porCliente = 0;
+    {
+      Ligacao l = AbrirLigacao(def);
+      Executar(l, QStringLiteral("start transaction"));
+      const int np = std::min<int>(amostraProcessos, static_cast<int>(plano.processos.size()));
+      t.start();
+      for (int k = 0; k < np; ++k) {
+        const auto& linha = plano.processos[static_cast<size_t>(k) * plano.processos.size() / np];
+        MudarLiteral(l, TabelasCodigoProcesso(), linha.antigo, linha.novo, "processos");
+      }
+      porProcesso = t.elapsed() / 1000.0 / np;
+      const int nc = std::max(1, np / 3);
+      t.start();
+      for (int k = 0; k < nc; ++k) {
+        const auto& linha = plano.clientes[static_cast<size_t>(k) * plano.clientes.size() / nc];
+        MudarLiteral(l, TabelasCodigoCliente(), linha.antigo, linha.novo, "clientes");
+      }
+      porCliente = t.elapsed() / 1000.0 / nc;
+      Executar(l, QStringLiteral("rollback"));
+    }
+    const double a = porProcesso * static_cast<double>(plano.processos.size()) +
+                     porCliente * static_cast<double>(plano.clientes.size());
+    out << "(a) code by code: " << porProcesso << " s per process, " << porCliente
+        << " s per client; whole plan extrapolated: " << a << " s (" << a / 3600.0 << " h)" << Qt::endl;
+
+    // (c) the real run, through the command line.
+    QTemporaryDir app;
+    def.WriteToINI(app.filePath(QStringLiteral("tabrivo.ini")));
+    QProcess ctl;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TABRIVO_PASTA"), app.path());
+    env.insert(QStringLiteral("TABRIVO_ADMIN_PASSWORD"), QStringLiteral("pilum"));
+    ctl.setProcessEnvironment(env);
+    ctl.setReadChannel(QProcess::StandardError);
+    double inicioBd = -1, fimBd = -1;
+    t.start();
+    ctl.start(QStringLiteral(TABRIVOCTL), {QStringLiteral("mudar-numeracao"), QStringLiteral("--digitos-cliente"),
+                                           QStringLiteral("5"), QStringLiteral("--digitos-processo"),
+                                           QStringLiteral("4")});
+    QString ultima;
+    while (ctl.state() != QProcess::NotRunning || ctl.canReadLine()) {
+      if (!ctl.canReadLine() && !ctl.waitForReadyRead(100)) continue;
+      while (ctl.canReadLine()) {
+        const QString linha = QString::fromUtf8(ctl.readLine()).trimmed();
+        const double agora = t.elapsed() / 1000.0;
+        if (inicioBd < 0 && linha.startsWith(QLatin1String("A converter a tabela"))) inicioBd = agora;
+        if (fimBd < 0 && linha.startsWith(QLatin1String("A mudar o processo"))) fimBd = agora;
+        ultima = linha;
+      }
+    }
+    const double c = t.elapsed() / 1000.0;
+    if (ctl.exitCode() != 0) throw ErroTabrivo(QStringLiteral("mudar-numeracao failed: ") + ultima);
+    const double cBd = fimBd - inicioBd;
+    out << "(c) tabrivoctl mudar-numeracao: " << c << " s in all; planning " << inicioBd << " s, database pass "
+        << cBd << " s, folders and the rest " << c - fimBd << " s" << Qt::endl;
+
+    // (b) the bulk limit: every code column of the same tables rewritten once.
+    double b = 0;
+    {
+      Ligacao l = AbrirLigacao(def);
+      std::vector<std::pair<QString, QStringList>> tabelas;
+      for (const auto* lista : {&TabelasCodigoProcesso(), &TabelasCodigoCliente()})
+        for (const CampoCodigo& cc : *lista) {
+          const QString tab = QString::fromLatin1(cc.tabela), campo = QString::fromLatin1(cc.campo);
+          auto it = std::find_if(tabelas.begin(), tabelas.end(), [&](const auto& e) { return e.first == tab; });
+          if (it == tabelas.end()) {
+            tabelas.push_back({tab, {}});
+            it = tabelas.end() - 1;
+          }
+          if (!it->second.contains(campo)) it->second << campo;
+        }
+      t.start();
+      for (const auto& [tab, campos] : tabelas) {
+        QStringList sets;
+        for (const QString& campo : campos) sets << campo + QStringLiteral("=concat(") + campo + QStringLiteral(",'#')");
+        Executar(l, QStringLiteral("update ") + tab + QStringLiteral(" set ") + sets.join(QLatin1Char(',')));
+      }
+      b = t.elapsed() / 1000.0;
+    }
+    out << "(b) bulk limit, every code column rewritten once: " << b << " s" << Qt::endl;
+
+    out << Qt::endl
+        << "(a) / (c)          = " << a / c << "   (goal >= 1000)" << Qt::endl
+        << "(c) database / (b) = " << cBd / b << "   (goal <= 3)" << Qt::endl
+        << "(c) whole run      = " << c << " s   (goal < 300 s)" << Qt::endl;
+
+    Ligacao l = AbrirLigacao(def, QString());
+    Executar(l, QStringLiteral("drop database ") + CitarNome(bd));
+    QDir(central).removeRecursively();
+    return 0;
+  } catch (const ErroTabrivo& e) {
+    std::fprintf(stderr, "bench_numeracao: %s\n", e.what());
+    return 1;
+  }
+}

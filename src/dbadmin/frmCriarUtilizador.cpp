@@ -1,0 +1,88 @@
+#include "dbadmin/frmCriarUtilizador.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "dbadmin/UtilizadoresMysql.h"
+#include "foundation/Predefinicoes.h"
+#include "foundation/modGlobais.h"
+#include "foundation/ui/ExecutorComProgresso.h"
+
+namespace tabrivo {
+
+frmCriarUtilizador::frmCriarUtilizador(Interacao* interacao, QWidget* pai)
+    : QDialog(pai), interacao_(interacao, this) {
+  setObjectName(QStringLiteral("frmCriarUtilizador"));
+  setWindowTitle(QStringLiteral("Criação do utilizador Mysql"));
+
+  auto* grelha = new QGridLayout(this);
+  auto linha = [&](int linhaGrelha, const char* nomeEtiqueta, const char* legenda, const char* nomeCaixa,
+                   const QString& texto) {
+    auto* etiqueta = new QLabel(QString::fromUtf8(legenda), this);
+    etiqueta->setObjectName(QString::fromLatin1(nomeEtiqueta));
+    auto* caixa = new QLineEdit(texto, this);
+    caixa->setObjectName(QString::fromLatin1(nomeCaixa));
+    etiqueta->setBuddy(caixa);
+    grelha->addWidget(etiqueta, linhaGrelha, 0);
+    grelha->addWidget(caixa, linhaGrelha, 1);
+    return caixa;
+  };
+  txtServidor_ = linha(0, "Label1", "Servidor:", "txtServidor", Predefinicoes::Servidor());
+  // Starts empty: the root password is typed each time.
+  txtPassword_ = linha(1, "Label2", "Password ROOT:", "txtPassword", QString());
+  txtPassword_->setEchoMode(QLineEdit::Password);
+  txtPorta_ = linha(2, "Label4", "Porta:", "txtPorta", Predefinicoes::Porta());
+
+  auto* label3 = new QLabel(
+      QStringLiteral("NOTA: esta opção só pode ser executada na máquina onde está instalado o mysql"), this);
+  label3->setObjectName(QStringLiteral("Label3"));
+  label3->setWordWrap(true);
+  grelha->addWidget(label3, 3, 0, 1, 2);
+
+  auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
+  cmdOK->setObjectName(QStringLiteral("cmdOK"));
+  cmdOK->setDefault(true);
+  auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  auto* botoes = new QHBoxLayout;
+  botoes->addStretch();
+  botoes->addWidget(cmdOK);
+  botoes->addWidget(cmdCancel);
+  grelha->addLayout(botoes, 4, 0, 1, 2);
+
+  connect(cmdOK, &QPushButton::clicked, this, &frmCriarUtilizador::cmdOK_Click);
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+frmCriarUtilizador::~frmCriarUtilizador() = default;
+
+void frmCriarUtilizador::cmdOK_Click() {
+  const QString servidor = txtServidor_->text();
+  const QString password = txtPassword_->text();
+  const QString porta = txtPorta_->text();
+  const PasswordsContas contas = LerPasswordsContas(FicheiroIni);
+  QPointer<frmCriarUtilizador> janela(this);
+  QString erro;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool ok = ExecutorComProgresso::Executar(
+      this, {windowTitle(), std::nullopt, interacao_.get(), false},
+      [servidor, password, porta, contas](Ligacao&, Interacao&) {
+        CriarUtilizadoresMysql(servidor, password, porta, contas);
+      },
+      &erro);
+  QApplication::restoreOverrideCursor();
+  if (!janela) return;
+  if (!ok) {
+    interacao_->Mensagem(erro);
+    return;
+  }
+  interacao_->Mensagem(QStringLiteral("Operação efectuada com sucesso."));
+  accept();
+}
+
+}  // namespace tabrivo

@@ -105,7 +105,8 @@ void SistemaFicheiros::CopiarPasta(const QString& origem, const QString& destino
   if (!ExistePasta(origem)) Falhar(QStringLiteral("A pasta \"%1\" não existe.").arg(origem));
   if (MesmoCaminho(origem, destino)) return;
   CriarPasta(destino);
-  Retirado(destino);  // its listing may change below
+  Retirado(destino);  // its own listing changes below
+  Acrescentado(destino);
   const QDir dirOrigem(origem);
   QDirIterator it(origem, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);

@@ -24,10 +24,9 @@ struct TabelaProcesso {
   bool mudaCliente;
 };
 constexpr TabelaProcesso kTabelas[] = {
-    {"processos", true}, {"agenda", true},           {"contas", true},
-    {"outros", false},   {"arqdoc", true},           {"contasc", false},
-    {"credores", false}, {"documentoslinhas", false}, {"inventario", false},
-    {"logs", true},      {"planos", true},
+    {"processos", true},   {"agenda", true},   {"contas", true},    {"outros", false},
+    {"arqdoc", true},      {"contasc", false}, {"credores", false}, {"documentoslinhas", false},
+    {"inventario", false}, {"logs", true},     {"planos", true},
 };
 
 QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
@@ -87,15 +86,15 @@ class Numerador {
  public:
   Numerador(Ligacao& ligacao, const QString& cliente) : cliente_(cliente) {
     const QString padrao = EscaparLike(cliente + QLatin1Char('.')) + QLatin1Char('%');
-    const QString maximo =
-        Texto(ObterValor(ligacao, QStringLiteral("max(codprocesso)"), QStringLiteral("processos"),
-                         QStringLiteral("codcliente=? and codprocesso like ? escape '|' and "
-                                        "substring(codprocesso, ?, 1) in ('0','1','2','3','4','5','6','7','8','9')"),
-                         {cliente, padrao, Caracteres(cliente) + 2}));
+    const QString maximo = Texto(ObterValor(
+        ligacao, QStringLiteral("max(codprocesso)"), QStringLiteral("processos"),
+        QStringLiteral("codcliente=? and codprocesso like ? escape '|' and "
+                       "substring(codprocesso, ?, 1) in ('0','1','2','3','4','5','6','7','8','9')"),
+        {cliente, padrao, Caracteres(cliente) + 2}));
     proximo_ = std::max<qint64>(Sequencia(cliente, maximo), 0) + 1;
-    QSqlQuery q = Executar(ligacao,
-                           QStringLiteral("select codprocesso from processos where codprocesso like ? escape '|'"),
-                           {padrao});
+    QSqlQuery q = Executar(
+        ligacao, QStringLiteral("select codprocesso from processos where codprocesso like ? escape '|'"),
+        {padrao});
     while (q.next()) {
       const qint64 n = Sequencia(cliente, Texto(q.value(0)));
       if (n >= 0) ocupados_.insert(n);
@@ -115,21 +114,21 @@ class Numerador {
 };
 
 struct Pastas {
-  QString origem;          // the process folder, found without regard to case
-  QString clienteDestino;  // the destination client folder (existing spelling, or as written)
-  QString destino;         // where the folder goes
+  QString origem;            // the process folder, found without regard to case
+  QString clienteDestino;    // the destination client folder (existing spelling, or as written)
+  QString destino;           // where the folder goes
   QString destinoExistente;  // an existing entry that a case-blind file system would take for destino
 };
 
-Pastas CaminhosPastas(const QString& raiz, const QString& origem, const QString& processo,
-                      const QString& destino, const QString& novo) {
+Pastas CaminhosPastas(SistemaFicheiros& fs, const QString& raiz, const QString& origem,
+                      const QString& processo, const QString& destino, const QString& novo) {
   for (const QString* c : {&origem, &processo, &destino, &novo}) SistemaFicheiros::VerificarSegmento(*c);
   Pastas p;
-  p.origem = SistemaFicheiros::ResolverSemCaso(SistemaFicheiros::ResolverSemCaso(raiz, origem), processo);
-  p.clienteDestino = SistemaFicheiros::ResolverSemCaso(raiz, destino);
+  p.origem = fs.Entrada(fs.Entrada(raiz, origem), processo);
+  p.clienteDestino = fs.Entrada(raiz, destino);
   p.destino = SistemaFicheiros::Juntar(p.clienteDestino, novo);
-  const QString resolvido = SistemaFicheiros::ResolverSemCaso(p.clienteDestino, novo);
-  if (QFileInfo::exists(resolvido) || QFileInfo(resolvido).isSymLink()) p.destinoExistente = resolvido;
+  const QString existente = fs.Entrada(p.clienteDestino, novo);
+  if (QFileInfo::exists(existente) || QFileInfo(existente).isSymLink()) p.destinoExistente = existente;
   return p;
 }
 
@@ -174,7 +173,7 @@ PlanoJuntarProcessos Planear(Ligacao& ligacao, SistemaFicheiros& fs, const Param
                               .arg(repetido.value(), antigo, novo));
       novos.insert(Chave(novo), antigo);
 
-      const Pastas pastas = CaminhosPastas(p.raizDocumentos, p.origem, antigo, p.destino, novo);
+      const Pastas pastas = CaminhosPastas(fs, p.raizDocumentos, p.origem, antigo, p.destino, novo);
       if (fs.ExistePasta(pastas.origem)) {
         if (!pastas.destinoExistente.isEmpty()) DestinoExiste(pastas.origem, pastas.destinoExistente);
         plano.pastas << pastas.origem + QStringLiteral(" -> ") + pastas.destino;
@@ -202,11 +201,10 @@ PlanoJuntarProcessos Planear(Ligacao& ligacao, SistemaFicheiros& fs, const Param
   };
   for (const TabelaProcesso& t : kTabelas) {
     const QString tabela = QString::fromLatin1(t.tabela);
-    plano.linhas.push_back(
-        {tabela, contar(antigos,
-                        QStringLiteral("select count(*) from ") + CitarNome(tabela) +
-                            QStringLiteral(" where codprocesso in ("),
-                        {})});
+    plano.linhas.push_back({tabela, contar(antigos,
+                                           QStringLiteral("select count(*) from ") + CitarNome(tabela) +
+                                               QStringLiteral(" where codprocesso in ("),
+                                           {})});
   }
   // The paths "Pendentes\origin\process" and below, as MudarCaminhosDocumentos finds them.
   const QString raizCaminhos = CaminhoDocumentosCliente(p.origem) + QLatin1Char('\\');
@@ -239,7 +237,8 @@ Condicao GetMascara(const QString& cliente, const QString& inicial, const QStrin
     partes << QStringLiteral("codprocesso like ?");
     c.valores << m;
   }
-  if (!partes.isEmpty()) c.sql = QStringLiteral(" and (") + partes.join(QStringLiteral(" and ")) + QStringLiteral(") ");
+  if (!partes.isEmpty())
+    c.sql = QStringLiteral(" and (") + partes.join(QStringLiteral(" and ")) + QStringLiteral(") ");
   return c;
 }
 
@@ -266,12 +265,14 @@ QString TextoContadores(const Contadores& c) {
 
 std::vector<std::pair<QString, QString>> ListarClientes(Ligacao& ligacao) {
   std::vector<std::pair<QString, QString>> r;
-  QSqlQuery q = Executar(ligacao, QStringLiteral("select CodCliente, Nome from clientes order by CodCliente"));
+  QSqlQuery q =
+      Executar(ligacao, QStringLiteral("select CodCliente, Nome from clientes order by CodCliente"));
   while (q.next()) r.emplace_back(Texto(q.value(0)), Texto(q.value(1)));
   return r;
 }
 
-std::pair<QString, QString> VerificarClientes(Ligacao& ligacao, const QString& origem, const QString& destino) {
+std::pair<QString, QString> VerificarClientes(Ligacao& ligacao, const QString& origem,
+                                              const QString& destino) {
   if (origem.isEmpty()) throw ErroTabrivo(QStringLiteral("Tem de escolher o cliente origem."));
   if (destino.isEmpty()) throw ErroTabrivo(QStringLiteral("Tem de escolher o cliente destino."));
   const QString mesmos = QStringLiteral("Os dois clientes não podem ser os mesmos.");
@@ -296,12 +297,14 @@ PartesCodigo SepararCodigo(const QString& cliente, const QString& codigo) {
   return {codigo.left(fim), codigo.mid(fim).trimmed()};
 }
 
-QString ProximoProcesso(Ligacao& ligacao, const QString& cliente) { return Numerador(ligacao, cliente).Proximo(); }
+QString ProximoProcesso(Ligacao& ligacao, const QString& cliente) {
+  return Numerador(ligacao, cliente).Proximo();
+}
 
 void MoveProcesso(Ligacao& ligacao, SistemaFicheiros& fs, const QString& raizDocumentos,
                   const QString& origem, const QString& processo, const QString& destino,
                   const QString& novo) {
-  const Pastas pastas = CaminhosPastas(raizDocumentos, origem, processo, destino, novo);
+  const Pastas pastas = CaminhosPastas(fs, raizDocumentos, origem, processo, destino, novo);
   EscreverLog(QStringLiteral("Mover processo ") + processo + QStringLiteral(" --> ") + novo);
 
   // The folder first: if the run stops before the rows, the process is still in the
@@ -325,8 +328,10 @@ void MoveProcesso(Ligacao& ligacao, SistemaFicheiros& fs, const QString& raizDoc
                      QStringLiteral(" set codprocesso=?,codcliente=? where codprocesso=?"),
                  {novo, destino, processo});
       else
-        Executar(ligacao, QStringLiteral("update ") + tabela + QStringLiteral(" set codprocesso=? where codprocesso=?"),
-                 {novo, processo});
+        Executar(
+            ligacao,
+            QStringLiteral("update ") + tabela + QStringLiteral(" set codprocesso=? where codprocesso=?"),
+            {novo, processo});
     }
     if (pastaNoDestino)
       MudarCaminhosDocumentos(ligacao, CaminhoDocumentosProcesso(origem, processo),

@@ -18,11 +18,11 @@ namespace tabrivo::juntar {
 
 // What the person chose. inicial, final and mascara as typed (they are trimmed here).
 struct ParametrosJuntarProcessos {
-  QString origem;   // client code
-  QString destino;  // client code
-  QString inicial;  // first process number ("0001"): codes from origem + "." + inicial
-  QString final;    // last process number ("0023Z"): codes up to origem + "." + final
-  QString mascara;  // LIKE pattern on the whole process code
+  QString origem;          // client code
+  QString destino;         // client code
+  QString inicial;         // first process number ("0001"): codes from origem + "." + inicial
+  QString final;           // last process number ("0023Z"): codes up to origem + "." + final
+  QString mascara;         // LIKE pattern on the whole process code
   QString raizDocumentos;  // the installation's document root (SistemaFicheiros::RaizDocumentos)
 };
 
@@ -52,7 +52,8 @@ std::vector<std::pair<QString, QString>> ListarClientes(Ligacao& ligacao);
 // destino.", "Os dois clientes não podem ser os mesmos.") and, for codes typed on the
 // command line, a client that does not exist. Raises ErroTabrivo; returns the two codes
 // as the database holds them.
-std::pair<QString, QString> VerificarClientes(Ligacao& ligacao, const QString& origem, const QString& destino);
+std::pair<QString, QString> VerificarClientes(Ligacao& ligacao, const QString& origem,
+                                              const QString& destino);
 
 // A process code split into its base (client code, ".", the sequence digits) and its
 // suffix (the rest, trimmed). A code that does not follow the layout is all base.
@@ -62,9 +63,10 @@ struct PartesCodigo {
 };
 PartesCodigo SepararCodigo(const QString& cliente, const QString& codigo);
 
-// The next free base of a client: its client code, ".", the sequence of the text maximum
-// of its codes plus one, four digits at least. A sequence that any process code already
-// uses (of this client or another) is skipped.
+// The next free base of a client: its client code, ".", and the sequence of the text
+// maximum of its codes that have one (digits right after "cliente.") plus one, four digits
+// at least. A sequence that any process code already uses (of this client or another) is
+// skipped.
 QString ProximoProcesso(Ligacao& ligacao, const QString& cliente);
 
 // Moves one process: the activity-log line "Mover processo P --> N"; its folder
@@ -85,7 +87,7 @@ struct LinhaPlano {
 // What a run would do, read without changing anything.
 struct PlanoJuntarProcessos {
   std::vector<LinhaPlano> processos;               // in the order they are moved
-  std::vector<std::pair<QString, qint64>> linhas;  // "tabela.campo" -> rows that change
+  std::vector<std::pair<QString, qint64>> linhas;  // table (or "arqdoc.caminho") -> rows that change
   QStringList pastas;                              // "origem -> destino" of the folders that move
 
   qint64 TotalLinhas() const;
@@ -106,8 +108,8 @@ struct ResultadoJuntarProcessos {
 
 // The run: the plan, then each process in code order with the progress line "A mover o
 // processo P para N (i de total)". A cancel is honoured once every process of the current
-// base (the same process with its suffixes) has moved. Errors raise; what moved before
-// stays moved.
+// base (the same process with its suffixes) has moved. What the plan refuses stops the
+// run before anything changes; a later error stops it where it is, what moved stays moved.
 ResultadoJuntarProcessos Processar(Ligacao& ligacao, SistemaFicheiros& fs, Interacao& interacao,
                                    const ParametrosJuntarProcessos& p);
 

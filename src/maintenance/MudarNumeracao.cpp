@@ -50,18 +50,49 @@ QString ChaveComparacao(const QString& codigo) {
 
 QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-// Character set and collation of a code column, so the work tables compare like it.
-QString DefinicaoTexto(Ligacao& ligacao, const QString& tabela, const QString& campo) {
+// Character set and collation of a text column (both empty for any other column).
+struct Colacao {
+  QString cs, co;
+};
+
+Colacao LerColacao(Ligacao& ligacao, const QString& tabela, const QString& campo) {
   QSqlQuery q =
       Executar(ligacao,
                QStringLiteral("select character_set_name, collation_name from information_schema.columns "
                               "where table_schema = database() and table_name = ? and column_name = ?"),
                {tabela, campo});
-  if (!q.next() || q.value(0).isNull()) return QString();
+  if (!q.next() || q.value(0).isNull()) return {};
   static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9_]+$"));
   const QString cs = q.value(0).toString(), co = q.value(1).toString();
-  if (!nome.match(cs).hasMatch() || !nome.match(co).hasMatch()) return QString();
-  return QStringLiteral(" character set ") + cs + QStringLiteral(" collate ") + co;
+  if (!nome.match(cs).hasMatch() || !nome.match(co).hasMatch()) return {};
+  return {cs, co};
+}
+
+// Character set and collation of a code column, so the work tables compare like it.
+QString DefinicaoTexto(Ligacao& ligacao, const QString& tabela, const QString& campo) {
+  const Colacao c = LerColacao(ligacao, tabela, campo);
+  if (c.co.isEmpty()) return QString();
+  return QStringLiteral(" character set ") + c.cs + QStringLiteral(" collate ") + c.co;
+}
+
+// The work tables take the collation of clientes.codcliente and processos.codprocesso; a
+// dependent table may have another one (another collation of one character set cannot
+// even be compared), so where they differ a code crosses over converted.
+struct ColacoesPassagem {
+  Colacao cli, pro;  // the work tables' code columns
+  Colacao coluna;    // the column being rewritten
+};
+
+// A value of the rewritten column, to be compared with a work-table code.
+QString ComoPlano(const QString& expr, const Colacao& coluna, const Colacao& plano) {
+  if (coluna.co.isEmpty() || plano.co.isEmpty() || coluna.co == plano.co) return expr;
+  return QStringLiteral("convert(") + expr + QStringLiteral(" using ") + plano.cs +
+         QStringLiteral(") collate ") + plano.co;
+}
+
+// A work-table code, as a value of the rewritten column.
+QString ComoColuna(const QString& expr, const Colacao& coluna, const Colacao& plano) {
+  return ComoPlano(expr, plano, coluna);
 }
 
 void Log(const QString& linha) { EscreverLogFicheiro(linha); }
@@ -81,7 +112,8 @@ class Conversao {
   // (tmpcli_sim/tmppro_sim) with nothing of the database changed.
   void CriarPlano(bool simulacao);
   void LerPlano(PlanoNumeracao& plano, const QString& sufixo = QString());
-  void ContarPlano(PlanoNumeracao& plano, const QString& tabCli, const QString& tabPro);
+  ColacoesPassagem ColacoesPlano(bool simulacao);
+  void ContarPlano(PlanoNumeracao& plano, const QString& tabCli, const QString& tabPro, bool simulacao);
   bool BaseDadosConvertida();
   void ConverterBaseDados();
   bool ConverterPastasProcessos();
@@ -134,6 +166,10 @@ void Conversao::CriarPlano(bool simulacao) {
       Executar(l_, QStringLiteral("drop temporary table if exists ") + CitarNome(t + novo));
   } else {
     ApagarTabelas(novo);
+    // Without tmpcli, a tmppro or tmpnumeracao is what a run stopped between its last
+    // drops left behind; it would block the rename below.
+    for (const QString& t : {kTmpPro, kTmpEstado})
+      Executar(l_, QStringLiteral("drop table if exists ") + CitarNome(t));
   }
   const QString defCli = DefinicaoTexto(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
   const QString defPro = DefinicaoTexto(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
@@ -273,6 +309,8 @@ void Conversao::CriarPlano(bool simulacao) {
     throw ErroTabrivo(
         QStringLiteral("O plano de conversão daria a %1 registo(s) um código já existente.").arg(choques));
 
+  // Fresh statistics, so the pass looks codes up through the index of the plan.
+  Executar(l_, QStringLiteral("analyze table ") + cli + QStringLiteral(", ") + pro);
   if (simulacao) return;
   Executar(l_, QStringLiteral("rename table ") + cli + QStringLiteral(" to ") + CitarNome(kTmpCli) +
                    QStringLiteral(", ") + pro + QStringLiteral(" to ") + CitarNome(kTmpPro) +
@@ -325,20 +363,30 @@ std::vector<std::pair<QString, std::vector<ColunaPassagem>>> TabelasPassagem() {
 }
 
 // The new value of a column in one set-based pass, t being the table's alias.
-QString ExpressaoNova(const ColunaPassagem& c, const QString& tabCli, const QString& tabPro) {
+QString ExpressaoNova(const ColunaPassagem& c, const QString& tabCli, const QString& tabPro,
+                      const ColacoesPassagem& k) {
   const QString campo = QStringLiteral("t.") + CitarNome(c.campo);
-  const QString novoCli =
-      QStringLiteral("(select m.codcliente2 from ") + tabCli + QStringLiteral(" m where m.codcliente1 = ");
-  const QString novoPro =
-      QStringLiteral("(select m.codprocesso2 from ") + tabPro + QStringLiteral(" m where m.codprocesso1 = ");
+  auto novoCli = [&](const QString& chave) {
+    return QStringLiteral("(select ") + ComoColuna(QStringLiteral("m.codcliente2"), k.coluna, k.cli) +
+           QStringLiteral(" from ") + tabCli +
+           QStringLiteral(" m force index (idx_tmpcli_codcliente1) where m.codcliente1 = ") +
+           ComoPlano(chave, k.coluna, k.cli) + QLatin1Char(')');
+  };
+  auto novoPro = [&](const QString& chave, const QString& alemDisso = QString()) {
+    return QStringLiteral("(select ") + ComoColuna(QStringLiteral("m.codprocesso2"), k.coluna, k.pro) +
+           QStringLiteral(" from ") + tabPro +
+           QStringLiteral(" m force index (idx_tmpcli_codprocesso1) where m.codprocesso1 = ") +
+           ComoPlano(chave, k.coluna, k.pro) + alemDisso + QLatin1Char(')');
+  };
   switch (c.tipo) {
     case TipoCampoCodigo::Codigo:
-      return QStringLiteral("coalesce(") + (c.cliente ? novoCli : novoPro) + campo + QStringLiteral("), ") +
-             campo + QLatin1Char(')');
+      return QStringLiteral("coalesce(") + (c.cliente ? novoCli(campo) : novoPro(campo)) +
+             QStringLiteral(", ") + campo + QLatin1Char(')');
     case TipoCampoCodigo::Popup:
-      return QStringLiteral("case t.tabela when 'clientes' then coalesce(") + novoCli +
-             QStringLiteral("t.chave), t.chave) when 'processos' then coalesce(") + novoPro +
-             QStringLiteral("t.chave), t.chave) else t.chave end");
+      return QStringLiteral("case t.tabela when 'clientes' then coalesce(") +
+             novoCli(QStringLiteral("t.chave")) +
+             QStringLiteral(", t.chave) when 'processos' then coalesce(") +
+             novoPro(QStringLiteral("t.chave")) + QStringLiteral(", t.chave) else t.chave end");
     case TipoCampoCodigo::Caminho: {
       // "Pendentes\<client>\<process>\rest": the client segment follows the client's new
       // code, the process segment the new code of that client's process; paths outside
@@ -352,11 +400,11 @@ QString ExpressaoNova(const ColunaPassagem& c, const QString& tabCli, const QStr
       const QString resto = QStringLiteral("substring(") + r3 + QStringLiteral(", char_length(") + seg3 +
                             QStringLiteral(") + 1)");
       const QString cli =
-          QStringLiteral("coalesce(") + novoCli + seg2 + QStringLiteral("), ") + seg2 + QLatin1Char(')');
-      const QString pro = QStringLiteral("coalesce((select m.codprocesso2 from ") + tabPro +
-                          QStringLiteral(" m where m.codprocesso1 = ") + seg3 +
-                          QStringLiteral(" and m.codcliente1 = ") + seg2 + QStringLiteral("), ") + seg3 +
-                          QLatin1Char(')');
+          QStringLiteral("coalesce(") + novoCli(seg2) + QStringLiteral(", ") + seg2 + QLatin1Char(')');
+      const QString pro =
+          QStringLiteral("coalesce(") +
+          novoPro(seg3, QStringLiteral(" and m.codcliente1 = ") + ComoPlano(seg2, k.coluna, k.cli)) +
+          QStringLiteral(", ") + seg3 + QLatin1Char(')');
       return QStringLiteral(
                  "case when t.caminho like 'Pendentes\\\\\\\\%' then concat(left(t.caminho, 10), ") +
              cli + QStringLiteral(", case when ") + depois2 +
@@ -367,12 +415,26 @@ QString ExpressaoNova(const ColunaPassagem& c, const QString& tabCli, const QStr
   return campo;
 }
 
-void Conversao::ContarPlano(PlanoNumeracao& plano, const QString& tabCli, const QString& tabPro) {
+ColacoesPassagem Conversao::ColacoesPlano(bool simulacao) {
+  // A simulation's tables are temporary (not in information_schema) and made like these.
+  if (simulacao)
+    return {LerColacao(l_, QStringLiteral("clientes"), QStringLiteral("codcliente")),
+            LerColacao(l_, QStringLiteral("processos"), QStringLiteral("codprocesso")),
+            {}};
+  return {LerColacao(l_, kTmpCli, QStringLiteral("codcliente1")),
+          LerColacao(l_, kTmpPro, QStringLiteral("codprocesso1")),
+          {}};
+}
+
+void Conversao::ContarPlano(PlanoNumeracao& plano, const QString& tabCli, const QString& tabPro,
+                            bool simulacao) {
+  ColacoesPassagem k = ColacoesPlano(simulacao);
   for (const auto& [tabela, colunas] : TabelasPassagem()) {
     if (!ExisteTabela(l_, tabela)) continue;
     for (const ColunaPassagem& c : colunas) {
-      const QString expr = ExpressaoNova(c, tabCli, tabPro);
       const QString campo = c.tipo == TipoCampoCodigo::Popup ? QStringLiteral("chave") : c.campo;
+      k.coluna = LerColacao(l_, tabela, campo);
+      const QString expr = ExpressaoNova(c, tabCli, tabPro, k);
       const qint64 n = ObterTotal(l_, QStringLiteral("count(*)"), CitarNome(tabela) + QStringLiteral(" t"),
                                   QStringLiteral("not (") + expr + QStringLiteral(" <=> t.") +
                                       CitarNome(campo) + QLatin1Char(')'))
@@ -385,6 +447,15 @@ void Conversao::ContarPlano(PlanoNumeracao& plano, const QString& tabCli, const 
 void Conversao::ConverterBaseDados() {
   const auto tabelas = TabelasPassagem();
   const qint64 total = static_cast<qint64>(tabelas.size());
+  ColacoesPassagem k = ColacoesPlano(false);
+  // The work tables of an interrupted run of an earlier version of this tool have no record
+  // of the database part: none of it was done as one pass.
+  if (!ExisteTabela(l_, kTmpEstado)) {
+    Executar(l_, QStringLiteral("create table ") + CitarNome(kTmpEstado) +
+                     QStringLiteral(" (passo varchar(20) primary key, feito int)"));
+    Executar(l_,
+             QStringLiteral("insert into ") + CitarNome(kTmpEstado) + QStringLiteral(" values ('bd', 0)"));
+  }
   Executar(l_, QStringLiteral("start transaction"));
   try {
     qint64 feito = 0;
@@ -393,8 +464,9 @@ void Conversao::ConverterBaseDados() {
       QStringList sets;
       for (const ColunaPassagem& c : colunas) {
         const QString campo = c.tipo == TipoCampoCodigo::Popup ? QStringLiteral("chave") : c.campo;
+        k.coluna = LerColacao(l_, tabela, campo);
         sets << QStringLiteral("t.") + CitarNome(campo) + QStringLiteral(" = ") +
-                    ExpressaoNova(c, CitarNome(kTmpCli), CitarNome(kTmpPro));
+                    ExpressaoNova(c, CitarNome(kTmpCli), CitarNome(kTmpPro), k);
       }
       Executar(l_, QStringLiteral("update ") + CitarNome(tabela) + QStringLiteral(" t set ") +
                        sets.join(QStringLiteral(", ")));
@@ -510,6 +582,9 @@ ResultadoMudarNumeracao Conversao::Correr() {
 
   // A long run must not hold locks on rows it only reads.
   Executar(l_, QStringLiteral("set session transaction isolation level read committed"));
+  // The path statements write the backslash of the stored paths as an escape sequence.
+  Executar(l_,
+           QStringLiteral("set session sql_mode = replace(@@session.sql_mode, 'NO_BACKSLASH_ESCAPES', '')"));
 
   Log(QStringLiteral("Verifica numeração"));
   if (TipoNumeracaoNova()) {
@@ -531,6 +606,7 @@ ResultadoMudarNumeracao Conversao::Correr() {
                          "Se anular vai ser apagada a tabela temporária e será iniciada nova conversão."),
           Botoes::SimNaoCancelar);
     if (resposta == Resposta::Cancelar) return r;
+    r.anterior = resposta == Resposta::Sim ? Anterior::Continuar : Anterior::Recomecar;
     if (resposta == Resposta::Sim) {
       continuar = true;
     } else if (BaseDadosConvertida() &&
@@ -554,18 +630,18 @@ ResultadoMudarNumeracao Conversao::Correr() {
     r.plano.continuacao = continuar;
     if (continuar) {
       LerPlano(r.plano);
-      if (!BaseDadosConvertida()) ContarPlano(r.plano, CitarNome(kTmpCli), CitarNome(kTmpPro));
+      if (!BaseDadosConvertida()) ContarPlano(r.plano, CitarNome(kTmpCli), CitarNome(kTmpPro), false);
     } else {
       // The plan in temporary tables of this session only: nothing of the database changes.
       VerificarCodigosAntigos();
       CriarPlano(true);
       LerPlano(r.plano, kSufixoSimulacao);
-      ContarPlano(r.plano, CitarNome(kTmpCli + kSufixoSimulacao), CitarNome(kTmpPro + kSufixoSimulacao));
+      ContarPlano(r.plano, CitarNome(kTmpCli + kSufixoSimulacao), CitarNome(kTmpPro + kSufixoSimulacao),
+                  true);
     }
     for (const LinhaPlanoNumeracao& linha : r.plano.processos) {
-      const QString d1 = SistemaFicheiros::ResolverSemCaso(
-          SistemaFicheiros::ResolverSemCaso(p_.raizDocumentos, SemZ(linha.clienteAntigo)),
-          SemZ(linha.antigo));
+      const QString d1 =
+          fs_.Entrada(fs_.Entrada(p_.raizDocumentos, SemZ(linha.clienteAntigo)), SemZ(linha.antigo));
       if (fs_.ExistePasta(d1)) r.plano.pastas << d1 + QStringLiteral(" -> ") + linha.novo;
     }
     for (const LinhaPlanoNumeracao& linha : r.plano.clientes) {
@@ -574,6 +650,7 @@ ResultadoMudarNumeracao Conversao::Correr() {
         r.plano.pastas << d1 + QStringLiteral(" -> ") +
                               SistemaFicheiros::Juntar(p_.raizDocumentos, linha.novo);
     }
+    r.planeado = true;
     return r;
   }
 
@@ -582,6 +659,7 @@ ResultadoMudarNumeracao Conversao::Correr() {
     CriarPlano(false);
   }
   LerPlano(r.plano);
+  r.planeado = true;
 
   Log(QStringLiteral("Muda a numeração dos processos"));
   if (!BaseDadosConvertida()) ConverterBaseDados();

@@ -44,7 +44,12 @@ struct PlanoNumeracao {
 struct ResultadoMudarNumeracao {
   bool terminado = false;  // the conversion ran to its end
   bool cancelado = false;  // stopped at a safe point on request; it can be continued
-  PlanoNumeracao plano;    // the plan (complete with --simular; the remaining rows otherwise)
+  bool planeado = false;   // the plan was made or read: no message or answer stopped the run before it
+  // How an interrupted conversion found at the start was treated: Continuar (Yes),
+  // Recomecar (No); Perguntar when there was none. A window that simulates first hands
+  // it to the run that follows, so the question is asked once.
+  ParametrosMudarNumeracao::Anterior anterior = ParametrosMudarNumeracao::Anterior::Perguntar;
+  PlanoNumeracao plano;  // the plan (complete with --simular; the remaining rows otherwise)
 };
 
 // The whole run. Messages (validation, "Processamento terminado") and the question about

@@ -1,5 +1,11 @@
 #include "shell/frmPrincipalJanelas.h"
 
+#include "dbadmin/frmCriarUtilizador.h"
+#include "dbadmin/frmEfectuarCopia.h"
+#include "dbadmin/frmReporCopia.h"
+#include "maintenance/frmJuntarProcessos.h"
+#include "maintenance/frmMudarNumeracao.h"
+#include "query/frmQuery.h"
 #include "shell/frmLoginBD.h"
 #include "shell/frmMudarPassword.h"
 #include "shell/frmPrincipal.h"
@@ -9,6 +15,18 @@ namespace tabrivo {
 void RegistarJanelasConsola(frmPrincipal& principal) {
   principal.RegistarJanela(QStringLiteral("MudarPassword"), CriarJanelaPadrao<frmMudarPassword>());
   principal.RegistarJanela(QStringLiteral("LigacaoBD"), CriarJanelaPadrao<frmLoginBD>());
+  principal.RegistarJanela(QStringLiteral("QueryBD"), CriarJanelaPadrao<frmQuery>(),
+                           [](QWidget& janela) { static_cast<frmQuery&>(janela).Init(false); });
+  principal.RegistarJanela(QStringLiteral("QueryBD_Mysql"), CriarJanelaPadrao<frmQuery>(),
+                           [](QWidget& janela) { static_cast<frmQuery&>(janela).Init(true); });
+  principal.RegistarJanela(QStringLiteral("CriarUtilizador"), CriarJanelaPadrao<frmCriarUtilizador>());
+  principal.RegistarJanela(QStringLiteral("ReporCopia"), CriarJanelaPadrao<frmReporCopia>());
+  principal.RegistarJanela(QStringLiteral("EfectuarCopia"), CriarJanelaPadrao<frmEfectuarCopia>(),
+                           [](QWidget& janela) { static_cast<frmEfectuarCopia&>(janela).Init(); });
+  principal.RegistarJanela(QStringLiteral("JuntaProcessos"), CriarJanelaPadrao<frmJuntarProcessos>(),
+                           [](QWidget& janela) { static_cast<frmJuntarProcessos&>(janela).Init(); });
+  principal.RegistarJanela(QStringLiteral("MudarNumeracao"), CriarJanelaPadrao<frmMudarNumeracao>(),
+                           [](QWidget& janela) { static_cast<frmMudarNumeracao&>(janela).Init(); });
 }
 
 }  // namespace tabrivo

@@ -18,6 +18,7 @@
 #include "foundation/modADO.h"
 #include "foundation/modGlobais.h"
 #include "support/BaseDadosTeste.h"
+#include "support/Janelas.h"
 
 inline void PrintTo(const QString& texto, std::ostream* os) { *os << '"' << texto.toStdString() << '"'; }
 
@@ -125,13 +126,5 @@ class AmbienteCopia : public BaseDadosTeste {
   QString ficheiroAnterior_;
   clsLigacaoBD ligacaoAnterior_;
 };
-
-// The control of that name; a missing one fails the test.
-template <class T>
-T* Controlo(const QObject& janela, const char* nome) {
-  T* c = janela.findChild<T*>(QString::fromLatin1(nome));
-  if (!c) throw std::runtime_error(std::string("no control ") + nome);
-  return c;
-}
 
 }  // namespace tabrivo::teste

@@ -15,16 +15,10 @@
 #include "shell/frmPrincipal.h"
 #include "shell/frmPrincipalJanelas.h"
 #include "support/InteracaoTeste.h"
+#include "support/Janelas.h"
 
 namespace tabrivo::teste {
 namespace {
-
-template <class T>
-T* Controlo(const QObject& janela, const char* nome) {
-  T* c = janela.findChild<T*>(QString::fromLatin1(nome));
-  if (!c) throw std::runtime_error(std::string("no control ") + nome);
-  return c;
-}
 
 class JanelaJuntar : public JuntarTeste {
  protected:

@@ -14,16 +14,10 @@
 #include "numeracao_apoio.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmPrincipalJanelas.h"
+#include "support/Janelas.h"
 
 namespace tabrivo::teste::numeracao {
 namespace {
-
-template <class T>
-T* Controlo(const QObject& janela, const char* nome) {
-  T* c = janela.findChild<T*>(QString::fromLatin1(nome));
-  if (!c) throw std::runtime_error(std::string("no control ") + nome);
-  return c;
-}
 
 const QString kPergunta = QStringLiteral(
     "Já existe uma tabela de conversão de numeração. Pretende continuar a conversão?\n"

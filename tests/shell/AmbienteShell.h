@@ -11,6 +11,7 @@
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modGlobais.h"
 #include "support/InteracaoTeste.h"
+#include "support/Janelas.h"
 
 // Texts in failure messages.
 inline void PrintTo(const QString& texto, std::ostream* os) { *os << '"' << texto.toStdString() << '"'; }
@@ -48,13 +49,5 @@ class AmbienteShell : public ::testing::Test {
   QString ficheiroAnterior_;
   clsLigacaoBD ligacaoAnterior_;
 };
-
-// The control of that name; a missing one fails the test.
-template <class T>
-T* Controlo(const QObject& janela, const char* nome) {
-  T* c = janela.findChild<T*>(QString::fromLatin1(nome));
-  if (!c) throw std::runtime_error(std::string("no control ") + nome);
-  return c;
-}
 
 }  // namespace tabrivo::teste

@@ -3,8 +3,10 @@
 #include "dbadmin/frmCriarUtilizador.h"
 #include "dbadmin/frmEfectuarCopia.h"
 #include "dbadmin/frmReporCopia.h"
+#include "maintenance/frmEstruturaTeste.h"
 #include "maintenance/frmJuntarProcessos.h"
 #include "maintenance/frmMudarNumeracao.h"
+#include "maintenance/frmPastasSemCliente.h"
 #include "query/frmQuery.h"
 #include "shell/frmLoginBD.h"
 #include "shell/frmMudarPassword.h"
@@ -27,6 +29,10 @@ void RegistarJanelasConsola(frmPrincipal& principal) {
                            [](QWidget& janela) { static_cast<frmJuntarProcessos&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("MudarNumeracao"), CriarJanelaPadrao<frmMudarNumeracao>(),
                            [](QWidget& janela) { static_cast<frmMudarNumeracao&>(janela).Init(); });
+  principal.RegistarJanela(QStringLiteral("PastasSemCliente"), CriarJanelaPadrao<frmPastasSemCliente>(),
+                           [](QWidget& janela) { static_cast<frmPastasSemCliente&>(janela).Init(); });
+  principal.RegistarJanela(QStringLiteral("Teste"), CriarJanelaPadrao<frmEstruturaTeste>(),
+                           [](QWidget& janela) { static_cast<frmEstruturaTeste&>(janela).Init(); });
 }
 
 }  // namespace tabrivo

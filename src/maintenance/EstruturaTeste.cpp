@@ -1,0 +1,108 @@
+#include "maintenance/EstruturaTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include "maintenance/MudarPasta.h"
+
+namespace tabrivo {
+
+namespace {
+
+constexpr int kFicheirosPorPasta = 10;
+
+class Construcao {
+ public:
+  Construcao(SistemaFicheiros& fs, QString raiz, ResultadoEstruturaTeste& r)
+      : fs_(fs), raiz_(std::move(raiz)), r_(r) {}
+
+  // The client's folder; a new one gets its GERAL folder and files.
+  QString PastaCliente(const QString& cliente) {
+    // A process without client keeps its folder right under the chosen folder.
+    const QString pasta = cliente.isEmpty() ? raiz_ : SistemaFicheiros::Juntar(raiz_, cliente);
+    if (ExisteDirectoria(pasta)) return pasta;
+    Criar(pasta);
+    const QString geral = SistemaFicheiros::Juntar(pasta, QStringLiteral("GERAL"));
+    Criar(geral);
+    for (int i = 1; i <= kFicheirosPorPasta; ++i)
+      Ficheiro(geral, cliente + QStringLiteral("_GERAL_") + QString::number(i) + QStringLiteral(".txt"));
+    return pasta;
+  }
+
+  void PastaProcesso(const QString& cliente, const QString& processo) {
+    const QString pasta = SistemaFicheiros::Juntar(PastaCliente(cliente), processo);
+    if (!ExisteDirectoria(pasta)) Criar(pasta);
+    for (int i = 1; i <= kFicheirosPorPasta; ++i)
+      Ficheiro(pasta, processo + QLatin1Char('_') + QString::number(i) + QStringLiteral(".txt"));
+  }
+
+ private:
+  void Criar(const QString& pasta) {
+    fs_.CriarPasta(pasta);
+    ++r_.pastas;
+  }
+  void Ficheiro(const QString& pasta, const QString& nome) {
+    if (CriaFicheiro(QDir(pasta).filePath(nome))) ++r_.ficheiros;
+  }
+
+  SistemaFicheiros& fs_;
+  QString raiz_;
+  ResultadoEstruturaTeste& r_;
+};
+
+}  // namespace
+
+bool CriaFicheiro(const QString& caminho) {
+  QFile f(caminho);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
+  const QByteArray linha = QDir::toNativeSeparators(caminho).toUtf8() + '\n';
+  return f.write(linha) == linha.size();
+}
+
+ResultadoEstruturaTeste CriarEstruturaTeste(Ligacao& ligacao, SistemaFicheiros& fs, Interacao& interacao,
+                                            const QString& pasta) {
+  ResultadoEstruturaTeste r;
+  if (!ExisteDirectoria(pasta)) {
+    interacao.Mensagem(QStringLiteral("Caminho inválido."));
+    return r;
+  }
+  QString raiz = pasta;
+  if (!raiz.endsWith(QLatin1Char('/')) && !raiz.endsWith(QDir::separator())) raiz += QDir::separator();
+  Construcao construcao(fs, raiz, r);
+
+  const qint64 total =
+      ObterTotal(ligacao, QStringLiteral("count(*)"), QStringLiteral("processos")).toLongLong();
+  QSqlQuery processos =
+      Executar(ligacao, QStringLiteral("select codprocesso, codcliente from processos order by codprocesso"));
+  for (qint64 feito = 0; processos.next(); ++feito) {
+    if (interacao.Cancelado()) {
+      r.cancelado = true;
+      return r;
+    }
+    const QString processo = processos.value(0).toString();
+    interacao.Progresso(QStringLiteral("Processo %1 (%2 de %3)").arg(processo).arg(feito + 1).arg(total),
+                        feito, total);
+    construcao.PastaProcesso(processos.value(1).toString(), processo);
+  }
+
+  // Clients without any process get their folder and GERAL too.
+  QSqlQuery clientes =
+      Executar(ligacao, QStringLiteral("select c.codcliente from clientes c where not exists "
+                                       "(select 1 from processos p where p.codcliente = c.codcliente) "
+                                       "order by c.codcliente"));
+  while (clientes.next()) {
+    if (interacao.Cancelado()) {
+      r.cancelado = true;
+      return r;
+    }
+    const QString cliente = clientes.value(0).toString();
+    if (!cliente.isEmpty()) construcao.PastaCliente(cliente);
+  }
+
+  r.terminado = true;
+  interacao.Mensagem(QStringLiteral("Procedimento terminado"));
+  return r;
+}
+
+}  // namespace tabrivo

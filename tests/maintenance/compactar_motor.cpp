@@ -1,0 +1,309 @@
+// Client compaction against the test server and a real document tree.
+#include <QDirIterator>
+
+#include "foundation/ErroTabrivo.h"
+#include "juntar_apoio.h"
+#include "maintenance/CompactarClientes.h"
+#include "support/InteracaoTeste.h"
+
+namespace tabrivo::teste {
+namespace {
+
+using compactar::Anterior;
+using compactar::JuntarDuplicados;
+
+class Compactar : public JuntarTeste {
+ protected:
+  void ClienteNome(const QString& codigo, const QString& nome) {
+    Executar(ligacao, QStringLiteral("insert into clientes (codcliente, nome) values (?, ?)"),
+             {codigo, nome});
+  }
+
+  // A file under the client's GERAL folder, with a document row pointing at it.
+  void Geral(const QString& cliente, const QString& ficheiro, const QString& conteudo) {
+    const QString p = raiz + QLatin1Char('/') + cliente + QStringLiteral("/GERAL");
+    ASSERT_TRUE(QDir().mkpath(p));
+    QFile f(p + QLatin1Char('/') + ficheiro);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(conteudo.toUtf8());
+    Documento(cliente, QString(),
+              QStringLiteral("Pendentes\\") + cliente + QStringLiteral("\\GERAL\\") + ficheiro);
+  }
+
+  compactar::ParametrosCompactar Par(JuntarDuplicados juntar = JuntarDuplicados::Nao, bool pastas = false) {
+    compactar::ParametrosCompactar p;
+    p.juntar = juntar;
+    p.moverPastas = pastas;
+    p.raizDocumentos = SistemaFicheiros::RaizDocumentos(pasta->path());
+    return p;
+  }
+
+  compactar::ResultadoCompactar Correr(const compactar::ParametrosCompactar& p) {
+    SistemaFicheiros fs;
+    return compactar::CompactarClientes(ligacao, fs, interacao, p);
+  }
+
+  // Every file under the document root, relative, with its content.
+  QStringList Arvore() {
+    QStringList r;
+    QDirIterator it(raiz, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString f = it.next();
+      r << QDir(raiz).relativeFilePath(f) + QLatin1Char('=') + Conteudo(f);
+    }
+    r.sort();
+    return r;
+  }
+
+  QStringList Clientes() {
+    return Linhas(QStringLiteral("select codcliente, nome from clientes order by 1"));
+  }
+  QStringList TodosProcessos() {
+    return Linhas(QStringLiteral("select codprocesso, codcliente from processos order by 1"));
+  }
+  QStringList Caminhos() {
+    return Linhas(
+        QStringLiteral("select codcliente, ifnull(codprocesso,''), caminho from arqdoc order by 3"));
+  }
+
+  // 00001, 00003 and 00007 with processes, a suffixed code and rows that follow them.
+  void TresClientes() {
+    Cliente(QStringLiteral("00001"));
+    Cliente(QStringLiteral("00003"));
+    Cliente(QStringLiteral("00007"));
+    Processos(QStringLiteral("00001"), {"00001.0001"});
+    Processos(QStringLiteral("00003"), {"00003.0002", "00003.0005", "00003.0005 A"});
+    Processos(QStringLiteral("00007"), {"00007.0001", "00007.0009"});
+    for (const char* t : {"contas", "planos"})
+      Executar(ligacao,
+               QStringLiteral("insert into %1 (codcliente, codprocesso) values ('00007', '00007.0009')")
+                   .arg(QString::fromLatin1(t)));
+  }
+
+  InteracaoTeste interacao;
+};
+
+const QStringList kTresClientesFim = {"00001.0001|00001",  "00002.0001|00002", "00002.0002|00002",
+                                      "00002.0002A|00002", "00003.0001|00003", "00003.0002|00003"};
+
+TEST_F(Compactar, GapsCloseInCodeOrderAndOldCodesKeptOnlyWhenAColumnIsChosen) {
+  struct Caso {
+    const char* campo;
+    QStringList clientesCampo;
+    QStringList processosCampo;
+  };
+  const Caso casos[] = {
+      {"campo6",
+       {"00001|NULL", "00002|00003", "00003|00007"},
+       {"00001.0001|NULL", "00002.0001|00003.0002", "00002.0002|00003.0005", "00002.0002A|00003.0005 A",
+        "00003.0001|00007.0001", "00003.0002|00007.0009"}},
+      {"<Escolher>", {"00001|NULL", "00002|NULL", "00003|NULL"}, {}},
+      {"", {"00001|NULL", "00002|NULL", "00003|NULL"}, {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.campo);
+    Executar(ligacao, QStringLiteral("delete from clientes"));
+    Executar(ligacao, QStringLiteral("delete from processos"));
+    Executar(ligacao, QStringLiteral("delete from contas"));
+    Executar(ligacao, QStringLiteral("delete from planos"));
+    TresClientes();
+    auto p = Par();
+    p.campoClientes = p.campoProcessos = QString::fromLatin1(c.campo);
+    const auto r = Correr(p);
+    EXPECT_FALSE(r.cancelado);
+    EXPECT_EQ(TodosProcessos(), kTresClientesFim);
+    EXPECT_EQ(Linhas(QStringLiteral("select codcliente, campo6 from clientes order by 1")), c.clientesCampo);
+    QStringList processosCampo =
+        Linhas(QStringLiteral("select codprocesso, campo6 from processos order by 1"));
+    if (c.processosCampo.isEmpty())
+      for (const QString& l : processosCampo)
+        EXPECT_TRUE(l.endsWith(QStringLiteral("|NULL"))) << l.toStdString();
+    else
+      EXPECT_EQ(processosCampo, c.processosCampo);
+    EXPECT_EQ(Linhas(QStringLiteral("select codcliente, codprocesso from contas")),
+              QStringList{"00003|00003.0002"});
+    EXPECT_EQ(Linhas(QStringLiteral("select codcliente, codprocesso from planos")),
+              QStringList{"00003|00003.0002"});
+    EXPECT_FALSE(ExisteTabela(ligacao, QStringLiteral("tmp_compactar_clientes")));
+  }
+  // The progress file of the application folder holds the dated lines.
+  const QString log = Conteudo(pasta->filePath(QStringLiteral("tabrivo_compactacao.log")));
+  EXPECT_TRUE(log.contains(QStringLiteral("]: Mover cliente 00007 para 00003"))) << log.toStdString();
+}
+
+TEST_F(Compactar, SameNameClientsMergeIntoTheFirstOrTheLastEvenWithAQuoteInTheName) {
+  struct Caso {
+    JuntarDuplicados juntar;
+    QStringList clientes;
+    QStringList processos;  // new code | old code
+  };
+  const Caso casos[] = {
+      {JuntarDuplicados::Primeira,
+       {"00001|Outro", "00002|Ana d'Almeida"},
+       {"00001.0001|00002.0001", "00002.0001|00004.0001", "00002.0002|00009.0001", "00002.0003|00009.0002"}},
+      {JuntarDuplicados::Ultima,
+       {"00001|Outro", "00002|Ana d'Almeida"},
+       {"00001.0001|00002.0001", "00002.0001|00009.0001", "00002.0002|00009.0002", "00002.0003|00004.0001"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(static_cast<int>(c.juntar));
+    Executar(ligacao, QStringLiteral("delete from clientes"));
+    Executar(ligacao, QStringLiteral("delete from processos"));
+    ClienteNome(QStringLiteral("00002"), QStringLiteral("Outro"));
+    ClienteNome(QStringLiteral("00004"), QStringLiteral("Ana d'Almeida"));
+    ClienteNome(QStringLiteral("00009"), QStringLiteral("Ana d'Almeida"));
+    Processos(QStringLiteral("00002"), {"00002.0001"});
+    Processos(QStringLiteral("00004"), {"00004.0001"});
+    Processos(QStringLiteral("00009"), {"00009.0001", "00009.0002"});
+    // campo5 remembers each process's first code.
+    Executar(ligacao, QStringLiteral("update processos set campo5=codprocesso"));
+    Correr(Par(c.juntar));
+    EXPECT_EQ(Clientes(), c.clientes);
+    EXPECT_EQ(Linhas(QStringLiteral("select codprocesso, campo5 from processos order by 1")), c.processos);
+  }
+}
+
+TEST_F(Compactar, FoldersMoveOnlyWhenAskedAndGeralNeverReachesAnotherClient) {
+  // 00002 moves down to 00001, then 00003 onto 00002: 00002's documents must not stay
+  // behind for 00003 to inherit.
+  for (const char* c : {"00002", "00003"}) Cliente(QString::fromLatin1(c));
+  Processos(QStringLiteral("00003"), {"00003.0004"});
+  Geral(QStringLiteral("00002"), QStringLiteral("segredo.txt"), QStringLiteral("de 00002"));
+  Geral(QStringLiteral("00003"), QStringLiteral("carta.txt"), QStringLiteral("de 00003"));
+  PastaProcesso(QStringLiteral("00003"), QStringLiteral("00003.0004"));
+  Documento(QStringLiteral("00003"), QStringLiteral("00003.0004"),
+            QStringLiteral("Pendentes\\00003\\00003.0004\\doc.txt"));
+
+  const QStringList arvoreAntes = Arvore();
+  const QStringList caminhosAntes = Caminhos();
+  {
+    SCOPED_TRACE("sem pastas");
+    // A copy of the data to run once without and once with folders.
+    Executar(ligacao, QStringLiteral("create table copia_clientes as select * from clientes"));
+    Executar(ligacao, QStringLiteral("create table copia_processos as select * from processos"));
+    Executar(ligacao, QStringLiteral("create table copia_arqdoc as select * from arqdoc"));
+    Correr(Par());
+    EXPECT_EQ(Arvore(), arvoreAntes);
+    EXPECT_EQ(Caminhos(), (QStringList{"00001||Pendentes\\00002\\GERAL\\segredo.txt",
+                                       "00002|00002.0001|Pendentes\\00003\\00003.0004\\doc.txt",
+                                       "00002||Pendentes\\00003\\GERAL\\carta.txt"}));
+    for (const char* t : {"clientes", "processos", "arqdoc"}) {
+      const QString tabela = QString::fromLatin1(t);
+      Executar(ligacao, QStringLiteral("delete from ") + tabela);
+      Executar(ligacao, QStringLiteral("insert into %1 select * from copia_%1").arg(tabela));
+    }
+    ASSERT_EQ(Caminhos(), caminhosAntes);
+  }
+  SCOPED_TRACE("com pastas");
+  Correr(Par(JuntarDuplicados::Nao, true));
+  EXPECT_EQ(Arvore(), (QStringList{"00001/GERAL/segredo.txt=de 00002", "00002/00002.0001/doc.txt=00003.0004",
+                                   "00002/GERAL/carta.txt=de 00003"}));
+  EXPECT_EQ(Caminhos(), (QStringList{"00001||Pendentes\\00001\\GERAL\\segredo.txt",
+                                     "00002|00002.0001|Pendentes\\00002\\00002.0001\\doc.txt",
+                                     "00002||Pendentes\\00002\\GERAL\\carta.txt"}));
+}
+
+TEST_F(Compactar, MergingSameNameClientsJoinsTheirGeralFoldersKeepingEveryDocument) {
+  ClienteNome(QStringLiteral("00001"), QStringLiteral("O'Neill"));
+  ClienteNome(QStringLiteral("00005"), QStringLiteral("O'Neill"));
+  Geral(QStringLiteral("00001"), QStringLiteral("a.txt"), QStringLiteral("a de 00001"));
+  Geral(QStringLiteral("00005"), QStringLiteral("a.txt"), QStringLiteral("a de 00005"));
+  Geral(QStringLiteral("00005"), QStringLiteral("b.txt"), QStringLiteral("b de 00005"));
+  Correr(Par(JuntarDuplicados::Primeira, true));
+  EXPECT_EQ(Clientes(), QStringList{"00001|O'Neill"});
+  EXPECT_EQ(Arvore(), (QStringList{"00001/GERAL/a (00005).txt=a de 00005", "00001/GERAL/a.txt=a de 00001",
+                                   "00001/GERAL/b.txt=b de 00005"}));
+  EXPECT_EQ(Caminhos(),
+            (QStringList{"00001||Pendentes\\00001\\GERAL\\a (00005).txt",
+                         "00001||Pendentes\\00001\\GERAL\\a.txt", "00001||Pendentes\\00001\\GERAL\\b.txt"}));
+}
+
+TEST_F(Compactar, CancelledRunContinuedEndsLikeAnUninterruptedOne) {
+  TresClientes();
+  PastaProcesso(QStringLiteral("00007"), QStringLiteral("00007.0009"));
+  interacao.cancelarAoFimDe = 3;  // somewhere inside the first clients
+  const auto primeiro = Correr(Par(JuntarDuplicados::Nao, true));
+  ASSERT_TRUE(primeiro.cancelado);
+  EXPECT_TRUE(ExisteTabela(ligacao, QStringLiteral("tmp_compactar_clientes")));
+  EXPECT_NE(TodosProcessos(), kTresClientesFim);
+
+  interacao.cancelado = false;
+  interacao.cancelarAoFimDe = -1;
+  // The question about the earlier run left unanswered changes nothing.
+  const QStringList interrompido = TodosProcessos();
+  EXPECT_TRUE(Correr(Par(JuntarDuplicados::Nao, true)).desistiu);
+  EXPECT_EQ(TodosProcessos(), interrompido);
+
+  interacao.respostas = {Resposta::Sim};
+  const auto segundo = Correr(Par(JuntarDuplicados::Nao, true));
+  EXPECT_FALSE(segundo.cancelado);
+  EXPECT_EQ(interacao.perguntas, QStringList(2, QStringLiteral("Deseja continuar a compactação anterior?")));
+  EXPECT_EQ(TodosProcessos(), kTresClientesFim);
+  EXPECT_EQ(Linhas(QStringLiteral("select codcliente from clientes order by 1")),
+            (QStringList{"00001", "00002", "00003"}));
+  EXPECT_EQ(Arvore(), QStringList{"00003/00003.0002/doc.txt=00007.0009"});
+  EXPECT_FALSE(ExisteTabela(ligacao, QStringLiteral("tmp_compactar_clientes")));
+}
+
+TEST_F(Compactar, FailedBackupAsksAndNoChangesNothing) {
+  TresClientes();
+  clsLigacaoBD errada = definicoes;
+  errada.setPorta(QStringLiteral("1"));
+  auto p = Par();
+  p.copia = &errada;
+  interacao.respostas = {Resposta::Nao};
+  const auto r = Correr(p);
+  EXPECT_TRUE(r.desistiu);
+  ASSERT_EQ(interacao.perguntas.size(), 1);
+  EXPECT_TRUE(interacao.perguntas[0].contains(QStringLiteral("Deseja continuar a compactação sem cópia?")));
+  EXPECT_EQ(Linhas(QStringLiteral("select codcliente from clientes order by 1")),
+            (QStringList{"00001", "00003", "00007"}));
+}
+
+TEST_F(Compactar, RefusesBeforeAnyChangeWhatWouldMixTwoClients) {
+  struct Caso {
+    const char* nome;
+    QStringList clientes;
+    const char* geralOrfao;  // a GERAL folder left by a client that no longer exists
+  };
+  const Caso casos[] = {
+      // "000" would get 00001 while client 00001 still holds it.
+      {"codigo ocupado", {"000", "00001"}, nullptr},
+      {"pasta GERAL sem cliente", {"00001", "00003"}, "00002"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Executar(ligacao, QStringLiteral("delete from clientes"));
+    QDir(raiz).removeRecursively();
+    for (const QString& codigo : c.clientes) {
+      Cliente(codigo);
+      Geral(codigo, QStringLiteral("doc.txt"), codigo);
+    }
+    if (c.geralOrfao)
+      Geral(QString::fromLatin1(c.geralOrfao), QStringLiteral("velho.txt"), QStringLiteral("velho"));
+    const QStringList arvore = Arvore();
+    const QStringList caminhos = Caminhos();
+    EXPECT_THROW(Correr(Par(JuntarDuplicados::Nao, true)), ErroTabrivo);
+    EXPECT_EQ(Linhas(QStringLiteral("select codcliente from clientes order by 1")), c.clientes);
+    EXPECT_EQ(Arvore(), arvore);
+    EXPECT_EQ(Caminhos(), caminhos);
+    EXPECT_FALSE(ExisteTabela(ligacao, QStringLiteral("tmp_compactar_clientes")));
+    Executar(ligacao, QStringLiteral("delete from arqdoc"));
+  }
+}
+
+TEST_F(Compactar, SimulationListsThePlanAndChangesNothing) {
+  ClienteNome(QStringLiteral("00002"), QStringLiteral("X"));
+  ClienteNome(QStringLiteral("00004"), QStringLiteral("Y"));
+  ClienteNome(QStringLiteral("00006"), QStringLiteral("X"));
+  auto p = Par(JuntarDuplicados::Primeira);
+  p.simular = true;
+  const auto r = Correr(p);
+  QStringList plano;
+  for (const auto& l : r.plano) plano << l.antigo + QLatin1Char('>') + l.novo + (l.juntar ? "*" : "");
+  EXPECT_EQ(plano, (QStringList{"00006>00002*", "00002>00001", "00004>00002"}));
+  EXPECT_EQ(Clientes(), (QStringList{"00002|X", "00004|Y", "00006|X"}));
+}
+
+}  // namespace
+}  // namespace tabrivo::teste

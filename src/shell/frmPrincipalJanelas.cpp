@@ -3,6 +3,7 @@
 #include "dbadmin/frmCriarUtilizador.h"
 #include "dbadmin/frmEfectuarCopia.h"
 #include "dbadmin/frmReporCopia.h"
+#include "maintenance/frmCompactarClientes.h"
 #include "maintenance/frmEstruturaTeste.h"
 #include "maintenance/frmJuntarProcessos.h"
 #include "maintenance/frmMudarNumeracao.h"
@@ -27,6 +28,8 @@ void RegistarJanelasConsola(frmPrincipal& principal) {
                            [](QWidget& janela) { static_cast<frmEfectuarCopia&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("JuntaProcessos"), CriarJanelaPadrao<frmJuntarProcessos>(),
                            [](QWidget& janela) { static_cast<frmJuntarProcessos&>(janela).Init(); });
+  principal.RegistarJanela(QStringLiteral("CompactarClientes"), CriarJanelaPadrao<frmCompactarClientes>(),
+                           [](QWidget& janela) { static_cast<frmCompactarClientes&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("MudarNumeracao"), CriarJanelaPadrao<frmMudarNumeracao>(),
                            [](QWidget& janela) { static_cast<frmMudarNumeracao&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("PastasSemCliente"), CriarJanelaPadrao<frmPastasSemCliente>(),

@@ -29,6 +29,23 @@ void Transferir(SistemaFicheiros& fs, const QString& d1, const QString& d2, bool
     fs.CopiarPasta(d1, d2, true);
 }
 
+// Inside a client's folder (old code a): makes sure the client folder exists under the
+// destination root, then carries the source's subfolder nome to novo, when it exists.
+void TransferirNaPastaCliente(SistemaFicheiros& fs, const QString& a, const QString& nome,
+                              const QString& novo, QString& raizOrigem, const QString& raizDestino,
+                              const QString& raizOmissao, bool mover) {
+  QString d;
+  ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
+  const QString pastaCliente = Entrada(fs, d, a);
+  if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
+  const QString d1 = Entrada(fs, Entrada(fs, raizOrigem, a), nome);
+  if (!fs.ExistePasta(d1)) return;
+  const QString d2 = Entrada(fs, pastaCliente, novo);
+  EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
+                      QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
+  Transferir(fs, d1, d2, mover);
+}
+
 }  // namespace
 
 QString SemZ(const QString& codigo) { return codigo.startsWith(QLatin1Char('z')) ? codigo.mid(1) : codigo; }
@@ -46,16 +63,7 @@ void MudarPastaGeral(SistemaFicheiros& fs, const QString&, const QString&, const
   const QString a = SemZ(cliente);
   SistemaFicheiros::VerificarSegmento(a);
   EscreverLogFicheiro(QStringLiteral("Mudar pasta Geral"));
-  QString d;
-  ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
-  const QString pastaCliente = Entrada(fs, d, a);
-  if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
-  const QString d1 = Entrada(fs, Entrada(fs, raizOrigem, a), kGeral);
-  if (!fs.ExistePasta(d1)) return;
-  const QString d2 = Entrada(fs, pastaCliente, kGeral);
-  EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
-                      QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
-  Transferir(fs, d1, d2, mover);
+  TransferirNaPastaCliente(fs, a, kGeral, kGeral, raizOrigem, raizDestino, raizOmissao, mover);
 }
 
 void MudarPastaProcesso(SistemaFicheiros& fs, const QString& processoAntigo, const QString& processoNovo,
@@ -67,16 +75,7 @@ void MudarPastaProcesso(SistemaFicheiros& fs, const QString& processoAntigo, con
   SistemaFicheiros::VerificarSegmento(b);
   SistemaFicheiros::VerificarSegmento(processoNovo);
   EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: codprocesso1 ==> codprocesso2"));
-  QString d;
-  ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
-  const QString pastaCliente = Entrada(fs, d, a);
-  if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
-  const QString d1 = Entrada(fs, Entrada(fs, raizOrigem, a), b);
-  if (!fs.ExistePasta(d1)) return;
-  const QString d2 = Entrada(fs, pastaCliente, processoNovo);
-  EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
-                      QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
-  Transferir(fs, d1, d2, mover);
+  TransferirNaPastaCliente(fs, a, b, processoNovo, raizOrigem, raizDestino, raizOmissao, mover);
 }
 
 void MudarPastaCliente(SistemaFicheiros& fs, const QString& clienteAntigo, const QString& clienteNovo,

@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
-#include <QTextStream>
+#include <algorithm>
+#include <iterator>
 
 #include "dbadmin/ComandosCopia.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
+#include "maintenance/ColacaoCodigos.h"
 #include "maintenance/JuntarProcessos.h"
 #include "maintenance/MudarCodigo.h"
 
@@ -18,8 +20,50 @@ namespace tabrivo::compactar {
 
 namespace {
 
+// The plan: every client with its new code (and whether it is converted), and beside it
+// the processes that get new codes, the document folders whose paths follow them, and the
+// state of the run. The tables are filled under the "_novo" names and renamed in one step
+// once complete, so tmp_compactar_clientes exists only with a whole plan beside it. A plan
+// table without the state table comes from an earlier version and is continued client by
+// client.
 const QString kTabela = QStringLiteral("tmp_compactar_clientes");
+const QString kProcessos = QStringLiteral("tmp_compactar_processos");
+const QString kCaminhos = QStringLiteral("tmp_compactar_caminhos");
+const QString kEstado = QStringLiteral("tmp_compactar_estado");
+const QString kSufixoNovo = QStringLiteral("_novo");
 const QString kGeral = QStringLiteral("GERAL");
+
+// The codes that clients and processes hold while the unique codes are swapped; no real
+// code may begin like this.
+const QString kTemporario = QStringLiteral("~#");
+
+// Rows written per insert statement, and clients marked converted per statement.
+constexpr int kLinhasPorInsert = 500;
+constexpr int kMarcasPorLote = 500;
+
+// The rows that follow a client and its processes in the database pass: the code columns
+// each table holds.
+struct TabelaPassagem {
+  const char* tabela;
+  bool cliente;   // codcliente (the client's new code, or that of the process of the row)
+  bool processo;  // codprocesso
+  bool caminho;   // caminho (when the folders move)
+};
+constexpr TabelaPassagem kPassagem[] = {
+    {"agenda", true, true, false},
+    {"contas", true, true, false},
+    {"outros", false, true, false},
+    {"arqdoc", true, true, true},
+    {"documentos", true, false, false},
+    {"clientesassociados", true, false, false},
+    {"clientescontactos", true, false, false},
+    {"contasc", false, true, false},
+    {"credores", false, true, false},
+    {"documentoslinhas", false, true, false},
+    {"inventario", false, true, false},
+    {"logs", true, true, false},
+    {"planos", true, true, false},
+};
 
 // The client-keyed rows that follow a client, in the order they change.
 constexpr const char* kTabelasCliente[] = {
@@ -54,15 +98,20 @@ class Compactacao {
  public:
   Compactacao(Ligacao& ligacao, SistemaFicheiros& fs, Interacao& interacao, const ParametrosCompactar& p)
       : l_(ligacao), fs_(fs), i_(interacao), p_(p) {
-    ficheiro_ = p.ficheiroProgresso.isEmpty()
-                    ? QDir(PastaAplicacao()).filePath(QStringLiteral("tabrivo_compactacao.log"))
-                    : p.ficheiroProgresso;
+    progresso_.setFileName(p.ficheiroProgresso.isEmpty()
+                               ? QDir(PastaAplicacao()).filePath(QStringLiteral("tabrivo_compactacao.log"))
+                               : p.ficheiroProgresso);
     if (Escolhido(p.campoClientes)) campoClientes_ = Campo(QStringLiteral("clientes"), p.campoClientes);
     if (Escolhido(p.campoProcessos)) campoProcessos_ = Campo(QStringLiteral("processos"), p.campoProcessos);
   }
 
   ResultadoCompactar Executar() {
     if (p_.simular) return Simular();
+    // A long run must not hold locks on rows it only reads; the path statements write the
+    // backslash of the stored paths as an escape sequence.
+    tabrivo::Executar(l_, QStringLiteral("set session transaction isolation level read committed"));
+    tabrivo::Executar(
+        l_, QStringLiteral("set session sql_mode = replace(@@session.sql_mode, 'NO_BACKSLASH_ESCAPES', '')"));
     // Asked before anything changes; a question left unanswered stops the run.
     if (ExisteTabela(l_, kTabela)) {
       continuar_ = p_.anterior == Anterior::Continuar;
@@ -75,12 +124,24 @@ class Compactacao {
         }
         continuar_ = resposta == Resposta::Sim;
       }
+      if (!continuar_ && BaseDadosConvertida() &&
+          ObterTotal(l_, QStringLiteral("count(*)"), kTabela, QStringLiteral("convertido=0")).toLongLong() >
+              0) {
+        // The clients already have their new codes; without the plan the folders still
+        // under the old codes could not be found any more.
+        i_.Mensagem(
+            QStringLiteral("A base de dados já tem os códigos novos desta compactação e faltam mover pastas "
+                           "de documentos. Continue a compactação para a terminar."));
+        r_.desistiu = true;
+        return r_;
+      }
     }
     if (!CopiaSeguranca()) {
       r_.desistiu = true;
       return r_;
     }
-    if (p_.juntar != JuntarDuplicados::Nao && !VerificarClientesDuplicados()) return r_;
+    // The merge ended before the plan of an interrupted run was made.
+    if (!continuar_ && p_.juntar != JuntarDuplicados::Nao && !VerificarClientesDuplicados()) return r_;
     Compactar();
     if (!r_.cancelado) LogMensagem(QStringLiteral("Processamento terminado."));
     return r_;
@@ -94,12 +155,15 @@ class Compactacao {
 
   void LogMensagem(const QString& texto) {
     i_.Progresso(texto);
-    QFile f(ficheiro_);
-    if (f.open(QIODevice::Append | QIODevice::Text)) {  // a progress file that cannot be written is ignored
-      QTextStream s(&f);
-      s << '[' << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        << "]: " << texto << '\n';
-    }
+    // A progress file that cannot be written is ignored. Each line is written at once, so
+    // a run that stops leaves its lines up to that point.
+    if (!progresso_.isOpen() && !progressoFalhou_)
+      progressoFalhou_ = !progresso_.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
+    if (progressoFalhou_) return;
+    progresso_.write((QLatin1Char('[') +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                      QStringLiteral("]: ") + texto + QLatin1Char('\n'))
+                         .toUtf8());
   }
 
   bool CopiaSeguranca() {
@@ -204,22 +268,27 @@ class Compactacao {
   }
 
   void Compactar() {
-    if (ExisteTabela(l_, kTabela) && !continuar_)
-      tabrivo::Executar(l_, QStringLiteral("drop table tmp_compactar_clientes"));
-    const bool continuacao = ExisteTabela(l_, kTabela);
-    if (!continuacao) {
-      const std::vector<LinhaPlano> plano = Numerar(Clientes());
-      if (p_.moverPastas) VerificarPastasGeral(plano);
-      tabrivo::Executar(l_,
-                        QStringLiteral("create table tmp_compactar_clientes (codcliente1 varchar(50) default "
-                                       "'', codcliente2 varchar(50) default '', convertido int default 0)"));
-      for (const LinhaPlano& l : plano)
-        tabrivo::Executar(
-            l_,
-            QStringLiteral(
-                "insert into tmp_compactar_clientes (codcliente1,codcliente2,convertido) values (?,?,0)"),
-            {l.antigo, l.novo});
+    if (ExisteTabela(l_, kTabela) && !continuar_) ApagarPlano(QString());
+    if (!ExisteTabela(l_, kTabela)) CriarPlano();
+    if (!ExisteTabela(l_, kEstado)) {
+      CompactarPorCliente();
+      return;
     }
+    if (!BaseDadosConvertida() && !ConverterBaseDados()) {
+      r_.cancelado = true;
+      LogMensagem(QStringLiteral("Compactação interrompida; pode ser continuada."));
+      return;
+    }
+    if (!MoverPastasEMarcar()) {
+      r_.cancelado = true;
+      LogMensagem(QStringLiteral("Compactação interrompida; pode ser continuada."));
+      return;
+    }
+    ApagarPlano(QString());
+  }
+
+  // The plan of an earlier version, continued client by client.
+  void CompactarPorCliente() {
     std::vector<LinhaPlano> plano;
     {
       QSqlQuery q = tabrivo::Executar(
@@ -227,7 +296,7 @@ class Compactacao {
                              "order by codcliente1"));
       while (q.next()) plano.push_back({Texto(q.value(0)), Texto(q.value(1)), false});
     }
-    if (p_.moverPastas && continuacao) VerificarPastasGeral(plano);
+    if (p_.moverPastas) VerificarPastasGeral(plano);
     const qint64 total = static_cast<qint64>(plano.size());
     qint64 feitos = 0;
     for (const LinhaPlano& linha : plano) {
@@ -257,6 +326,452 @@ class Compactacao {
       ++r_.clientes;
     }
     if (ExisteTabela(l_, kTabela)) tabrivo::Executar(l_, QStringLiteral("drop table tmp_compactar_clientes"));
+  }
+
+  // ---- The plan and the set-based run -------------------------------------------------
+
+  struct ProcessoPlano {
+    QString antigo, novo;
+    bool pasta = false;  // its folder exists under the old client's folder
+  };
+  struct ClientePlano {
+    QString antigo, novo;
+    bool geral = false;  // its GERAL folder exists
+    std::vector<ProcessoPlano> processos;
+    bool Muda() const { return antigo != novo; }
+  };
+
+  void ApagarPlano(const QString& sufixo) {
+    for (const QString& t : {kTabela, kProcessos, kCaminhos, kEstado})
+      tabrivo::Executar(l_, QStringLiteral("drop table if exists ") + CitarNome(t + sufixo));
+  }
+
+  bool BaseDadosConvertida() {
+    if (!ExisteTabela(l_, kEstado)) return false;
+    return ObterTotal(l_, QStringLiteral("feito"), kEstado, QStringLiteral("passo = 'bd'")).toLongLong() == 1;
+  }
+
+  bool PlanoComPastas() {
+    return ObterTotal(l_, QStringLiteral("feito"), kEstado, QStringLiteral("passo = 'pastas'")).toLongLong() ==
+           1;
+  }
+
+  // Sequences in use by process codes, per text before one of their "." (case folded),
+  // as ProximoProcesso finds them.
+  class Sequencias {
+   public:
+    void Registar(const QString& codigo, int delta) {
+      for (qsizetype i = codigo.indexOf(QLatin1Char('.')); i >= 0;
+           i = codigo.indexOf(QLatin1Char('.'), i + 1)) {
+        const QString prefixo = codigo.left(i);
+        const qint64 n = juntar::Sequencia(prefixo, codigo);
+        if (n < 0) continue;
+        QHash<qint64, int>& s = usados_[prefixo.toCaseFolded()];
+        if ((s[n] += delta) <= 0) s.remove(n);
+      }
+    }
+    bool Usada(const QString& cliente, qint64 n) const {
+      const auto it = usados_.constFind(cliente.toCaseFolded());
+      return it != usados_.cend() && it->contains(n);
+    }
+
+   private:
+    QHash<QString, QHash<qint64, int>> usados_;
+  };
+
+  // Text order as the database sorts codes (case and trailing blanks ignored).
+  static bool Maior(const QString& a, const QString& b) { return Chave(a).compare(Chave(b)) > 0; }
+
+  // The whole plan, worked out as the client-by-client run would meet the database: each
+  // client in code order, its processes in code order, every new base taken after the
+  // highest sequence of the client's codes at that moment and past any sequence in use.
+  std::vector<ClientePlano> Planear() {
+    i_.Progresso(QStringLiteral("A planear a compactação..."));
+    std::vector<ClientePlano> plano;
+    QHash<QString, size_t> posicao;  // exact old code -> place in the plan
+    for (const LinhaPlano& l : Numerar(Clientes())) {
+      if (l.antigo.startsWith(kTemporario) || l.novo.startsWith(kTemporario))
+        throw ErroTabrivo(QStringLiteral("O código de cliente \"%1\" não pode ser compactado.").arg(l.antigo));
+      posicao.insert(l.antigo, plano.size());
+      plano.push_back({l.antigo, l.novo, false, {}});
+    }
+
+    Sequencias sequencias;
+    QHash<QString, QString> maximoSemCliente;  // key of a client code no client holds -> its highest code
+    {
+      QSqlQuery q = tabrivo::Executar(
+          l_, QStringLiteral("select p.codprocesso, p.codcliente, c.codcliente from processos p left join "
+                             "clientes c on c.codcliente = p.codcliente order by c.codcliente, p.codprocesso"));
+      while (q.next()) {
+        const QString processo = Texto(q.value(0));
+        if (processo.startsWith(kTemporario))
+          throw ErroTabrivo(QStringLiteral("O código de processo \"%1\" não pode ser compactado.").arg(processo));
+        sequencias.Registar(processo, 1);
+        if (q.value(2).isNull()) {
+          // A process whose client does not exist keeps its code, and still counts for a
+          // client that gets that code.
+          const QString dono = Texto(q.value(1));
+          if (juntar::Sequencia(dono, processo) >= 0) maximoSemCliente[Chave(dono)] = processo;
+          continue;
+        }
+        const auto it = posicao.constFind(Texto(q.value(2)));
+        if (it == posicao.cend()) continue;
+        ClientePlano& c = plano[*it];
+        if (c.Muda()) c.processos.push_back({processo, QString(), false});
+      }
+    }
+
+    QHash<QString, QString> novos;  // key of a new process code -> old code
+    for (ClientePlano& c : plano) {
+      if (!c.Muda()) continue;
+      QString maximo = maximoSemCliente.value(Chave(c.novo));
+      QString baseAnterior, baseNova;
+      bool primeiro = true;
+      for (ProcessoPlano& p : c.processos) {
+        const juntar::PartesCodigo partes = juntar::SepararCodigo(c.antigo, p.antigo);
+        if (primeiro || partes.base != baseAnterior) {
+          qint64 n = std::max<qint64>(juntar::Sequencia(c.novo, maximo), 0) + 1;
+          while (sequencias.Usada(c.novo, n)) ++n;
+          baseNova = juntar::FormatarBase(c.novo, n);
+          baseAnterior = partes.base;
+          primeiro = false;
+        }
+        p.novo = baseNova + partes.sufixo;
+        const auto repetido = novos.constFind(Chave(p.novo));
+        if (repetido != novos.cend())
+          throw ErroTabrivo(QStringLiteral("Os processos %1 e %2 ficariam com o mesmo código %3.")
+                                .arg(repetido.value(), p.antigo, p.novo));
+        novos.insert(Chave(p.novo), p.antigo);
+        sequencias.Registar(p.antigo, -1);
+        sequencias.Registar(p.novo, 1);
+        if (juntar::Sequencia(c.novo, p.novo) >= 0 && (maximo.isEmpty() || Maior(p.novo, maximo)))
+          maximo = p.novo;
+      }
+    }
+    if (p_.moverPastas) PlanearPastas(plano);
+    return plano;
+  }
+
+  // Which folders move, checked before anything changes: every destination must be free
+  // when its turn comes (or be left by a folder that moved before it).
+  void PlanearPastas(std::vector<ClientePlano>& plano) {
+    i_.Progresso(QStringLiteral("A verificar as pastas de documentos..."));
+    QSet<QString> livres;  // folders (client key / entry key) that moved away earlier in the plan
+    auto chave = [](const QString& cliente, const QString& nome) {
+      return Chave(cliente) + QLatin1Char('/') + Chave(nome);
+    };
+    auto verificar = [&](const QString& origem, const QString& c2, const QString& nome2) {
+      const QString destino = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, c2), nome2);
+      if ((QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) && !livres.contains(chave(c2, nome2)))
+        throw ErroTabrivo(QStringLiteral("Não é possível mover a pasta \"%1\" para \"%2\": o destino já existe.")
+                              .arg(origem, destino));
+    };
+    for (ClientePlano& c : plano) {
+      if (!c.Muda()) continue;
+      SistemaFicheiros::VerificarSegmento(c.antigo);
+      SistemaFicheiros::VerificarSegmento(c.novo);
+      const QString pastaCliente = fs_.Entrada(p_.raizDocumentos, c.antigo);
+      const QString geral = fs_.Entrada(pastaCliente, kGeral);
+      if (fs_.ExistePasta(geral)) {
+        verificar(geral, c.novo, kGeral);
+        c.geral = true;
+        livres.insert(chave(c.antigo, kGeral));
+      }
+      for (ProcessoPlano& p : c.processos) {
+        SistemaFicheiros::VerificarSegmento(p.antigo);
+        SistemaFicheiros::VerificarSegmento(p.novo);
+        const QString origem = fs_.Entrada(pastaCliente, p.antigo);
+        if (!fs_.ExistePasta(origem)) continue;
+        verificar(origem, c.novo, p.novo);
+        p.pasta = true;
+        livres.insert(chave(c.antigo, p.antigo));
+      }
+    }
+  }
+
+  void Inserir(const QString& tabela, const QString& colunas, int n, const std::vector<QVariantList>& linhas) {
+    const QString marcas = QLatin1Char('(') + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)");
+    for (size_t inicio = 0; inicio < linhas.size(); inicio += kLinhasPorInsert) {
+      const size_t fim = std::min(linhas.size(), inicio + kLinhasPorInsert);
+      QStringList grupos;
+      QVariantList valores;
+      for (size_t k = inicio; k < fim; ++k) {
+        grupos << marcas;
+        valores += linhas[k];
+      }
+      tabrivo::Executar(l_,
+                        QStringLiteral("insert into ") + tabela + QLatin1Char(' ') + colunas +
+                            QStringLiteral(" values ") + grupos.join(QLatin1Char(',')),
+                        valores);
+    }
+  }
+
+  void CriarPlano() {
+    const std::vector<ClientePlano> plano = Planear();
+    i_.Progresso(QStringLiteral("A gravar o plano..."));
+    ApagarPlano(kSufixoNovo);
+    // Without the plan table, what is left of the others belongs to a run stopped between
+    // its last drops; it would block the rename below.
+    ApagarPlano(QString());
+    const QString defCli = DefinicaoTexto(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
+    const QString defPro = DefinicaoTexto(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
+    const QString defCam = DefinicaoTexto(l_, QStringLiteral("arqdoc"), QStringLiteral("caminho"));
+    const QString cli = CitarNome(kTabela + kSufixoNovo), pro = CitarNome(kProcessos + kSufixoNovo),
+                  cam = CitarNome(kCaminhos + kSufixoNovo), est = CitarNome(kEstado + kSufixoNovo);
+    tabrivo::Executar(l_, QStringLiteral("create table ") + cli + QStringLiteral(" (codcliente1 varchar(50)") +
+                              defCli + QStringLiteral(" default '', codcliente2 varchar(50)") + defCli +
+                              QStringLiteral(" default '', convertido int default 0, ordem int not null, "
+                                             "temporario varchar(20)") +
+                              defCli +
+                              QStringLiteral(" null, key idx_tcc_codcliente1 (codcliente1), key "
+                                             "idx_tcc_temporario (temporario), key idx_tcc_ordem (ordem))"));
+    tabrivo::Executar(l_, QStringLiteral("create table ") + pro +
+                              QStringLiteral(" (ordem int not null, cliente int not null, codprocesso1 varchar(50)") +
+                              defPro + QStringLiteral(", codcliente2 varchar(50)") + defCli +
+                              QStringLiteral(", codprocesso2 varchar(50)") + defPro +
+                              QStringLiteral(", pasta int not null default 0, temporario varchar(20)") + defPro +
+                              QStringLiteral(", key idx_tcp_codprocesso1 (codprocesso1), key idx_tcp_temporario "
+                                             "(temporario))"));
+    tabrivo::Executar(l_, QStringLiteral("create table ") + cam + QStringLiteral(" (cliente1 varchar(50)") + defCam +
+                              QStringLiteral(", pasta1 varchar(50)") + defCam + QStringLiteral(", destino varchar(110)") +
+                              defCam + QStringLiteral(", key idx_tca_origem (cliente1, pasta1))"));
+    tabrivo::Executar(l_, QStringLiteral("create table ") + est +
+                              QStringLiteral(" (passo varchar(20) primary key, feito int)"));
+    tabrivo::Executar(l_, QStringLiteral("insert into ") + est + QStringLiteral(" values ('bd', 0), ('pastas', ?)"),
+                      {p_.moverPastas ? 1 : 0});
+
+    std::vector<QVariantList> clientes, processos, caminhos;
+    QSet<QString> origens;  // a path segment pair is mapped once
+    auto caminho = [&](const QString& c1, const QString& nome1, const QString& c2, const QString& nome2) {
+      const QString k = Chave(c1) + QLatin1Char('\\') + Chave(nome1);
+      if (origens.contains(k)) return;
+      origens.insert(k);
+      caminhos.push_back({c1, nome1, c2 + QLatin1Char('\\') + nome2});
+    };
+    qint64 ordemProcesso = 0;
+    for (size_t i = 0; i < plano.size(); ++i) {
+      const ClientePlano& c = plano[i];
+      const int ordem = static_cast<int>(i);
+      clientes.push_back({c.antigo, c.novo, ordem,
+                          c.Muda() ? QVariant(kTemporario + QString::number(ordem)) : QVariant()});
+      if (!c.Muda()) continue;
+      if (c.geral) caminho(c.antigo, kGeral, c.novo, kGeral);
+      for (const ProcessoPlano& p : c.processos) {
+        processos.push_back({ordemProcesso, ordem, p.antigo, c.novo, p.novo, p.pasta ? 1 : 0,
+                             kTemporario + QString::number(ordemProcesso)});
+        ++ordemProcesso;
+        if (p.pasta) caminho(c.antigo, p.antigo, c.novo, p.novo);
+      }
+    }
+    Inserir(cli, QStringLiteral("(codcliente1,codcliente2,ordem,temporario)"), 4, clientes);
+    Inserir(pro, QStringLiteral("(ordem,cliente,codprocesso1,codcliente2,codprocesso2,pasta,temporario)"), 7,
+            processos);
+    Inserir(cam, QStringLiteral("(cliente1,pasta1,destino)"), 3, caminhos);
+    // One step: the plan is there whole or not at all.
+    QStringList nomes;
+    for (const QString& t : {kTabela, kProcessos, kCaminhos, kEstado})
+      nomes << CitarNome(t + kSufixoNovo) + QStringLiteral(" to ") + CitarNome(t);
+    tabrivo::Executar(l_, QStringLiteral("rename table ") + nomes.join(QStringLiteral(", ")));
+  }
+
+  // The new value of one code column of a table, looked up in the plan by the row's own
+  // values.
+  struct Colacoes {
+    Colacao cli, pro, cam;  // the plan's columns
+  };
+
+  QString NovoCliente(const QString& tabela, const Colacoes& k) {
+    const Colacao col = LerColacao(l_, tabela, QStringLiteral("codcliente"));
+    const Colacao colPro = LerColacao(l_, tabela, QStringLiteral("codprocesso"));
+    return QStringLiteral("coalesce(") +
+           (TemProcesso(tabela)
+                ? QStringLiteral("(select ") + ComoColuna(QStringLiteral("m.codcliente2"), col, k.cli) +
+                      QStringLiteral(" from tmp_compactar_processos m force index (idx_tcp_codprocesso1) where "
+                                     "m.codprocesso1 = ") +
+                      ComoPlano(QStringLiteral("t.codprocesso"), colPro, k.pro) + QStringLiteral("), ")
+                : QString()) +
+           QStringLiteral("(select ") + ComoColuna(QStringLiteral("m.codcliente2"), col, k.cli) +
+           QStringLiteral(" from tmp_compactar_clientes m force index (idx_tcc_codcliente1) where m.codcliente1 = ") +
+           ComoPlano(QStringLiteral("t.codcliente"), col, k.cli) + QStringLiteral("), t.codcliente)");
+  }
+
+  static bool TemProcesso(const QString& tabela) {
+    for (const TabelaPassagem& t : kPassagem)
+      if (tabela == QLatin1String(t.tabela)) return t.processo;
+    return false;
+  }
+
+  QString NovoProcesso(const QString& tabela, const Colacoes& k) {
+    const Colacao col = LerColacao(l_, tabela, QStringLiteral("codprocesso"));
+    return QStringLiteral("coalesce((select ") + ComoColuna(QStringLiteral("m.codprocesso2"), col, k.pro) +
+           QStringLiteral(" from tmp_compactar_processos m force index (idx_tcp_codprocesso1) where m.codprocesso1 = ") +
+           ComoPlano(QStringLiteral("t.codprocesso"), col, k.pro) + QStringLiteral("), t.codprocesso)");
+  }
+
+  // "Pendentes\<client>\<folder>\rest": the two segments follow the folder when it moves.
+  QString NovoCaminho(const Colacoes& k) {
+    const Colacao col = LerColacao(l_, QStringLiteral("arqdoc"), QStringLiteral("caminho"));
+    const QString r1 = QStringLiteral("substring(t.caminho, 11)");
+    const QString seg2 = QStringLiteral("substring_index(") + r1 + QStringLiteral(", '\\\\', 1)");
+    const QString depois2 =
+        QStringLiteral("substring(") + r1 + QStringLiteral(", char_length(") + seg2 + QStringLiteral(") + 1)");
+    const QString r3 = QStringLiteral("substring(") + depois2 + QStringLiteral(", 2)");
+    const QString seg3 = QStringLiteral("substring_index(") + r3 + QStringLiteral(", '\\\\', 1)");
+    const QString resto =
+        QStringLiteral("substring(") + r3 + QStringLiteral(", char_length(") + seg3 + QStringLiteral(") + 1)");
+    const QString destino = QStringLiteral("(select ") + ComoColuna(QStringLiteral("m.destino"), col, k.cam) +
+                            QStringLiteral(" from tmp_compactar_caminhos m force index (idx_tca_origem) where "
+                                           "m.cliente1 = ") +
+                            ComoPlano(seg2, col, k.cam) + QStringLiteral(" and m.pasta1 = ") +
+                            ComoPlano(seg3, col, k.cam) + QLatin1Char(')');
+    return QStringLiteral("case when t.caminho like 'Pendentes\\\\\\\\%' and ") + depois2 +
+           QStringLiteral(" like '\\\\\\\\%' then coalesce(concat(left(t.caminho, 10), ") + destino +
+           QStringLiteral(", ") + resto + QStringLiteral("), t.caminho) else t.caminho end");
+  }
+
+  // The database part of the plan, in one transaction: the clients' and processes' unique
+  // codes through temporary codes (a new code may still be another row's old one), then
+  // every other table in one pass, each row mapped once by its own values. False when
+  // stopped on request (nothing changed).
+  bool ConverterBaseDados() {
+    const bool pastas = PlanoComPastas();
+    const Colacoes k{LerColacao(l_, kTabela, QStringLiteral("codcliente1")),
+                     LerColacao(l_, kProcessos, QStringLiteral("codprocesso1")),
+                     LerColacao(l_, kCaminhos, QStringLiteral("cliente1"))};
+    const qint64 total = static_cast<qint64>(std::size(kPassagem)) + 2;
+    qint64 feito = 0;
+    tabrivo::Executar(l_, QStringLiteral("start transaction"));
+    try {
+      auto passo = [&](const QString& tabela) {
+        if (feito > 0 && i_.Cancelado()) return false;
+        i_.Progresso(QStringLiteral("A converter a tabela %1").arg(tabela), feito++, total);
+        return true;
+      };
+      auto desistir = [&] {
+        tabrivo::Executar(l_, QStringLiteral("rollback"));
+        return false;
+      };
+      if (!passo(QStringLiteral("clientes"))) return desistir();
+      tabrivo::Executar(l_, QStringLiteral("update clientes t join tmp_compactar_clientes m on m.codcliente1 = "
+                                           "t.codcliente and m.temporario is not null set ") +
+                                (campoClientes_.isEmpty() ? QString() : QStringLiteral("t.") + campoClientes_ +
+                                                                            QStringLiteral(" = t.codcliente, ")) +
+                                QStringLiteral("t.codcliente = m.temporario"));
+      tabrivo::Executar(l_, QStringLiteral("update clientes t join tmp_compactar_clientes m on m.temporario = "
+                                           "t.codcliente set t.codcliente = m.codcliente2"));
+      if (!passo(QStringLiteral("processos"))) return desistir();
+      tabrivo::Executar(l_, QStringLiteral("update processos t join tmp_compactar_processos m on m.codprocesso1 = "
+                                           "t.codprocesso set ") +
+                                (campoProcessos_.isEmpty() ? QString() : QStringLiteral("t.") + campoProcessos_ +
+                                                                             QStringLiteral(" = t.codprocesso, ")) +
+                                QStringLiteral("t.codcliente = m.codcliente2, t.codprocesso = m.temporario"));
+      tabrivo::Executar(l_, QStringLiteral("update processos t join tmp_compactar_processos m on m.temporario = "
+                                           "t.codprocesso set t.codprocesso = m.codprocesso2"));
+      for (const TabelaPassagem& tp : kPassagem) {
+        const QString tabela = QString::fromLatin1(tp.tabela);
+        if (!passo(tabela)) return desistir();
+        QStringList sets;  // the client first: it is looked up by the row's old process code
+        if (tp.cliente) sets << QStringLiteral("t.codcliente = ") + NovoCliente(tabela, k);
+        if (tp.processo) sets << QStringLiteral("t.codprocesso = ") + NovoProcesso(tabela, k);
+        if (tp.caminho && pastas) sets << QStringLiteral("t.caminho = ") + NovoCaminho(k);
+        tabrivo::Executar(l_, QStringLiteral("update ") + CitarNome(tabela) + QStringLiteral(" t set ") +
+                                  sets.join(QStringLiteral(", ")));
+      }
+      tabrivo::Executar(l_, QStringLiteral("update tmp_compactar_estado set feito = 1 where passo = 'bd'"));
+      tabrivo::Executar(l_, QStringLiteral("commit"));
+    } catch (...) {
+      try {
+        tabrivo::Executar(l_, QStringLiteral("rollback"));
+      } catch (...) {
+      }
+      throw;
+    }
+    return true;
+  }
+
+  void Marcar(QVariantList& ordens) {
+    if (ordens.isEmpty()) return;
+    tabrivo::Executar(l_,
+                      QStringLiteral("update tmp_compactar_clientes set convertido=1 where ordem in (") +
+                          QStringLiteral("?,").repeated(ordens.size() - 1) + QStringLiteral("?)"),
+                      ordens);
+    ordens.clear();
+  }
+
+  // A folder of the plan goes to its new place unless it is there already: after a stop,
+  // the steps since the last marks are repeated, and by then a later client's folder may
+  // have taken the old place.
+  void MoverPastaPlano(const QString& c1, const QString& nome1, const QString& c2, const QString& nome2) {
+    const QString origem = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, c1), nome1);
+    const QString clienteDestino = fs_.Entrada(p_.raizDocumentos, c2);
+    const QString destino = fs_.Entrada(clienteDestino, nome2);
+    if (!fs_.ExistePasta(origem) || QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) return;
+    fs_.CriarPasta(clienteDestino);
+    fs_.MoverPasta(origem, SistemaFicheiros::Juntar(clienteDestino, nome2));
+  }
+
+  // After the database part: the folders client by client in plan order, with the
+  // progress lines of a client-by-client run; clients marked converted in groups. False
+  // when stopped on request.
+  bool MoverPastasEMarcar() {
+    const bool pastas = PlanoComPastas();
+    struct Pendente {
+      int ordem;
+      QString antigo, novo;
+    };
+    std::vector<Pendente> clientes;
+    {
+      QSqlQuery q = tabrivo::Executar(l_, QStringLiteral("select ordem, codcliente1, codcliente2 from "
+                                                         "tmp_compactar_clientes where convertido=0 order by ordem"));
+      while (q.next()) clientes.push_back({q.value(0).toInt(), Texto(q.value(1)), Texto(q.value(2))});
+    }
+    QHash<int, std::vector<ProcessoPlano>> processos;
+    {
+      QSqlQuery q = tabrivo::Executar(
+          l_, QStringLiteral("select p.cliente, p.codprocesso1, p.codprocesso2, p.pasta from tmp_compactar_processos "
+                             "p join tmp_compactar_clientes c on c.ordem = p.cliente where c.convertido=0 order by "
+                             "p.ordem"));
+      while (q.next())
+        processos[q.value(0).toInt()].push_back({Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
+    }
+    QSet<int> comGeral;
+    if (pastas) {
+      QSqlQuery q = tabrivo::Executar(
+          l_, QStringLiteral("select c.ordem from tmp_compactar_clientes c join tmp_compactar_caminhos m on "
+                             "m.cliente1 = c.codcliente1 and m.pasta1 = ? where c.convertido=0"),
+          {kGeral});
+      while (q.next()) comGeral.insert(q.value(0).toInt());
+    }
+    const qint64 total = static_cast<qint64>(clientes.size());
+    QVariantList feitos;
+    qint64 n = 0;
+    for (const Pendente& c : clientes) {
+      if (n > 0 && i_.Cancelado()) {
+        Marcar(feitos);
+        return false;
+      }
+      i_.Progresso(QStringLiteral("Cliente %1 para %2 (%3 de %4)").arg(c.antigo, c.novo).arg(n + 1).arg(total), n,
+                   total);
+      if (c.antigo != c.novo) {
+        LogMensagem(QStringLiteral("Vai mover os processos do cliente ") + c.antigo);
+        LogMensagem(QStringLiteral("Mover cliente ") + c.antigo + QStringLiteral(" para ") + c.novo);
+        if (pastas) {
+          LogMensagem(QStringLiteral("Mover DocumentosGeral ") + c.antigo + QStringLiteral(" para ") + c.novo);
+          if (comGeral.contains(c.ordem)) MoverPastaPlano(c.antigo, kGeral, c.novo, kGeral);
+        }
+        for (const ProcessoPlano& p : processos.value(c.ordem)) {
+          LogMensagem(QStringLiteral("Mover Processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);
+          EscreverLog(QStringLiteral("Mover processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);
+          if (pastas && p.pasta) MoverPastaPlano(c.antigo, p.antigo, c.novo, p.novo);
+        }
+      }
+      feitos << c.ordem;
+      if (feitos.size() >= kMarcasPorLote) Marcar(feitos);
+      ++n;
+      ++r_.clientes;
+    }
+    Marcar(feitos);
+    return true;
   }
 
   // A GERAL folder under a code that no client of the plan holds belongs to a client that
@@ -413,7 +928,8 @@ class Compactacao {
   SistemaFicheiros& fs_;
   Interacao& i_;
   const ParametrosCompactar& p_;
-  QString ficheiro_;
+  QFile progresso_;
+  bool progressoFalhou_ = false;
   QString campoClientes_;
   QString campoProcessos_;
   ResultadoCompactar r_;

@@ -63,22 +63,6 @@ qsizetype InicioSequencia(const QString& cliente, const QString& codigo) {
   return ponto < 0 ? -1 : ponto + 1;
 }
 
-// The sequence number right after "cliente." in codigo; -1 when the code has none there.
-qint64 Sequencia(const QString& cliente, const QString& codigo) {
-  const QString prefixo = cliente + QLatin1Char('.');
-  if (!codigo.startsWith(prefixo, Qt::CaseInsensitive)) return -1;
-  qsizetype fim = prefixo.size();
-  while (fim < codigo.size() && Digito(codigo[fim])) ++fim;
-  if (fim == prefixo.size()) return -1;
-  bool ok = false;
-  const qint64 n = codigo.mid(prefixo.size(), fim - prefixo.size()).toLongLong(&ok);
-  return ok ? n : -1;
-}
-
-QString FormatarBase(const QString& cliente, qint64 sequencia) {
-  return cliente + QLatin1Char('.') + QString::number(sequencia).rightJustified(4, QLatin1Char('0'));
-}
-
 // Hands out the destination's bases: after the sequence of the text maximum of the
 // client's codes, skipping every sequence that a process code "cliente.<digits>..." of any
 // client already has (the codes are unique across clients).
@@ -218,6 +202,22 @@ PlanoJuntarProcessos Planear(Ligacao& ligacao, SistemaFicheiros& fs, const Param
 }
 
 }  // namespace
+
+// The sequence number right after "cliente." in codigo; -1 when the code has none there.
+qint64 Sequencia(const QString& cliente, const QString& codigo) {
+  const QString prefixo = cliente + QLatin1Char('.');
+  if (!codigo.startsWith(prefixo, Qt::CaseInsensitive)) return -1;
+  qsizetype fim = prefixo.size();
+  while (fim < codigo.size() && Digito(codigo[fim])) ++fim;
+  if (fim == prefixo.size()) return -1;
+  bool ok = false;
+  const qint64 n = codigo.mid(prefixo.size(), fim - prefixo.size()).toLongLong(&ok);
+  return ok ? n : -1;
+}
+
+QString FormatarBase(const QString& cliente, qint64 sequencia) {
+  return cliente + QLatin1Char('.') + QString::number(sequencia).rightJustified(4, QLatin1Char('0'));
+}
 
 Condicao GetMascara(const QString& cliente, const QString& inicial, const QString& final,
                     const QString& mascara) {

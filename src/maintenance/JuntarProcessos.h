@@ -63,6 +63,12 @@ struct PartesCodigo {
 };
 PartesCodigo SepararCodigo(const QString& cliente, const QString& codigo);
 
+// The sequence number right after "cliente." in codigo (case ignored); -1 when the code has
+// none there.
+qint64 Sequencia(const QString& cliente, const QString& codigo);
+// cliente + "." + the sequence, four digits at least.
+QString FormatarBase(const QString& cliente, qint64 sequencia);
+
 // The next free base of a client: its client code, ".", and the sequence of the text
 // maximum of its codes that have one (digits right after "cliente.") plus one, four digits
 // at least. A sequence that any process code already uses (of this client or another) is

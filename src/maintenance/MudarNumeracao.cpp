@@ -1,7 +1,6 @@
 #include "maintenance/MudarNumeracao.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
+#include "maintenance/ColacaoCodigos.h"
 #include "maintenance/MudarCodigo.h"
 #include "maintenance/MudarPasta.h"
 
@@ -50,31 +50,6 @@ QString ChaveComparacao(const QString& codigo) {
 
 QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-// Character set and collation of a text column (both empty for any other column).
-struct Colacao {
-  QString cs, co;
-};
-
-Colacao LerColacao(Ligacao& ligacao, const QString& tabela, const QString& campo) {
-  QSqlQuery q =
-      Executar(ligacao,
-               QStringLiteral("select character_set_name, collation_name from information_schema.columns "
-                              "where table_schema = database() and table_name = ? and column_name = ?"),
-               {tabela, campo});
-  if (!q.next() || q.value(0).isNull()) return {};
-  static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9_]+$"));
-  const QString cs = q.value(0).toString(), co = q.value(1).toString();
-  if (!nome.match(cs).hasMatch() || !nome.match(co).hasMatch()) return {};
-  return {cs, co};
-}
-
-// Character set and collation of a code column, so the work tables compare like it.
-QString DefinicaoTexto(Ligacao& ligacao, const QString& tabela, const QString& campo) {
-  const Colacao c = LerColacao(ligacao, tabela, campo);
-  if (c.co.isEmpty()) return QString();
-  return QStringLiteral(" character set ") + c.cs + QStringLiteral(" collate ") + c.co;
-}
-
 // The work tables take the collation of clientes.codcliente and processos.codprocesso; a
 // dependent table may have another one (another collation of one character set cannot
 // even be compared), so where they differ a code crosses over converted.
@@ -82,18 +57,6 @@ struct ColacoesPassagem {
   Colacao cli, pro;  // the work tables' code columns
   Colacao coluna;    // the column being rewritten
 };
-
-// A value of the rewritten column, to be compared with a work-table code.
-QString ComoPlano(const QString& expr, const Colacao& coluna, const Colacao& plano) {
-  if (coluna.co.isEmpty() || plano.co.isEmpty() || coluna.co == plano.co) return expr;
-  return QStringLiteral("convert(") + expr + QStringLiteral(" using ") + plano.cs +
-         QStringLiteral(") collate ") + plano.co;
-}
-
-// A work-table code, as a value of the rewritten column.
-QString ComoColuna(const QString& expr, const Colacao& coluna, const Colacao& plano) {
-  return ComoPlano(expr, plano, coluna);
-}
 
 void Log(const QString& linha) { EscreverLogFicheiro(linha); }
 

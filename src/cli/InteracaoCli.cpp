@@ -78,8 +78,9 @@ void InteracaoCli::Progresso(const QString& linha, qint64 feito, qint64 total) {
   static const qint64 matarNo = qEnvironmentVariableIntValue("TABRIVO_TESTE_MATAR_NO_PROGRESSO");
   static qint64 contagem = 0;
   if (matarNo > 0 && ++contagem >= matarNo) ::raise(SIGKILL);
-  const bool ultima = total > 0 && feito >= total;
-  if (houveProgresso_ && !ultima && relogio_.isValid() && relogio_.elapsed() < intervaloMs_) return;
+  // The first and the last report of a counted step are always shown.
+  const bool marco = total > 0 && (feito == 0 || feito >= total);
+  if (houveProgresso_ && !marco && relogio_.isValid() && relogio_.elapsed() < intervaloMs_) return;
   houveProgresso_ = true;
   relogio_.start();
   QString texto = linha;

@@ -30,6 +30,10 @@ class ComandoCompactar : public Comando {
     p.addOption({QStringLiteral("continuar"), QStringLiteral("Continua uma compactação interrompida.")});
     p.addOption({QStringLiteral("recomecar"),
                  QStringLiteral("Apaga o plano de uma compactação interrompida e planeia de novo.")});
+    p.addOption({QStringLiteral("ficheiro-progresso"),
+                 QStringLiteral("Ficheiro onde se acrescentam as mensagens de progresso (por omissão "
+                                "tabrivo_compactacao.log na pasta da aplicação)."),
+                 QStringLiteral("ficheiro")});
     p.addOption({QStringLiteral("simular"),
                  QStringLiteral("Mostra os códigos antigos e novos dos clientes sem mudar nada.")});
   }
@@ -53,6 +57,11 @@ class ComandoCompactar : public Comando {
     if (p.isSet(QStringLiteral("continuar"))) par_.anterior = Anterior::Continuar;
     if (p.isSet(QStringLiteral("recomecar"))) par_.anterior = Anterior::Recomecar;
     par_.simular = p.isSet(QStringLiteral("simular"));
+    if (p.isSet(QStringLiteral("ficheiro-progresso"))) {
+      par_.ficheiroProgresso = p.value(QStringLiteral("ficheiro-progresso"));
+      if (par_.ficheiroProgresso.isEmpty())
+        throw ErroUso(QStringLiteral("--ficheiro-progresso precisa de um ficheiro."));
+    }
   }
 
   int Executar(Contexto& contexto) override {
@@ -89,7 +98,8 @@ const Registo<ComandoCompactar> registo(
     QStringLiteral("compactar"),
     QStringLiteral("Dá aos clientes códigos consecutivos (00001, 00002, ...) e renumera os seus processos"),
     QStringLiteral("Faz antes uma cópia da base de dados na pasta da aplicação. O progresso fica em "
-                   "tabrivo_compactacao.log na pasta da aplicação. Uma compactação interrompida continua com "
+                   "tabrivo_compactacao.log na pasta da aplicação (ou em --ficheiro-progresso). Uma "
+                   "compactação interrompida continua com "
                    "--continuar (ou recomeça com --recomecar); sem nenhuma das duas, pergunta-se."));
 
 }  // namespace

@@ -352,8 +352,8 @@ class Compactacao {
   }
 
   bool PlanoComPastas() {
-    return ObterTotal(l_, QStringLiteral("feito"), kEstado, QStringLiteral("passo = 'pastas'")).toLongLong() ==
-           1;
+    return ObterTotal(l_, QStringLiteral("feito"), kEstado, QStringLiteral("passo = 'pastas'"))
+               .toLongLong() == 1;
   }
 
   // Sequences in use by process codes, per text before one of their "." (case folded),
@@ -391,7 +391,8 @@ class Compactacao {
     QHash<QString, size_t> posicao;  // exact old code -> place in the plan
     for (const LinhaPlano& l : Numerar(Clientes())) {
       if (l.antigo.startsWith(kTemporario) || l.novo.startsWith(kTemporario))
-        throw ErroTabrivo(QStringLiteral("O código de cliente \"%1\" não pode ser compactado.").arg(l.antigo));
+        throw ErroTabrivo(
+            QStringLiteral("O código de cliente \"%1\" não pode ser compactado.").arg(l.antigo));
       posicao.insert(l.antigo, plano.size());
       plano.push_back({l.antigo, l.novo, false, {}});
     }
@@ -400,12 +401,14 @@ class Compactacao {
     QHash<QString, QString> maximoSemCliente;  // key of a client code no client holds -> its highest code
     {
       QSqlQuery q = tabrivo::Executar(
-          l_, QStringLiteral("select p.codprocesso, p.codcliente, c.codcliente from processos p left join "
-                             "clientes c on c.codcliente = p.codcliente order by c.codcliente, p.codprocesso"));
+          l_,
+          QStringLiteral("select p.codprocesso, p.codcliente, c.codcliente from processos p left join "
+                         "clientes c on c.codcliente = p.codcliente order by c.codcliente, p.codprocesso"));
       while (q.next()) {
         const QString processo = Texto(q.value(0));
         if (processo.startsWith(kTemporario))
-          throw ErroTabrivo(QStringLiteral("O código de processo \"%1\" não pode ser compactado.").arg(processo));
+          throw ErroTabrivo(
+              QStringLiteral("O código de processo \"%1\" não pode ser compactado.").arg(processo));
         sequencias.Registar(processo, 1);
         if (q.value(2).isNull()) {
           // A process whose client does not exist keeps its code, and still counts for a
@@ -462,9 +465,11 @@ class Compactacao {
     };
     auto verificar = [&](const QString& origem, const QString& c2, const QString& nome2) {
       const QString destino = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, c2), nome2);
-      if ((QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) && !livres.contains(chave(c2, nome2)))
-        throw ErroTabrivo(QStringLiteral("Não é possível mover a pasta \"%1\" para \"%2\": o destino já existe.")
-                              .arg(origem, destino));
+      if ((QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) &&
+          !livres.contains(chave(c2, nome2)))
+        throw ErroTabrivo(
+            QStringLiteral("Não é possível mover a pasta \"%1\" para \"%2\": o destino já existe.")
+                .arg(origem, destino));
     };
     for (ClientePlano& c : plano) {
       if (!c.Muda()) continue;
@@ -489,7 +494,8 @@ class Compactacao {
     }
   }
 
-  void Inserir(const QString& tabela, const QString& colunas, int n, const std::vector<QVariantList>& linhas) {
+  void Inserir(const QString& tabela, const QString& colunas, int n,
+               const std::vector<QVariantList>& linhas) {
     const QString marcas = QLatin1Char('(') + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)");
     for (size_t inicio = 0; inicio < linhas.size(); inicio += kLinhasPorInsert) {
       const size_t fim = std::min(linhas.size(), inicio + kLinhasPorInsert);
@@ -518,27 +524,31 @@ class Compactacao {
     const QString defCam = DefinicaoTexto(l_, QStringLiteral("arqdoc"), QStringLiteral("caminho"));
     const QString cli = CitarNome(kTabela + kSufixoNovo), pro = CitarNome(kProcessos + kSufixoNovo),
                   cam = CitarNome(kCaminhos + kSufixoNovo), est = CitarNome(kEstado + kSufixoNovo);
-    tabrivo::Executar(l_, QStringLiteral("create table ") + cli + QStringLiteral(" (codcliente1 varchar(50)") +
-                              defCli + QStringLiteral(" default '', codcliente2 varchar(50)") + defCli +
+    tabrivo::Executar(l_, QStringLiteral("create table ") + cli +
+                              QStringLiteral(" (codcliente1 varchar(50)") + defCli +
+                              QStringLiteral(" default '', codcliente2 varchar(50)") + defCli +
                               QStringLiteral(" default '', convertido int default 0, ordem int not null, "
                                              "temporario varchar(20)") +
                               defCli +
                               QStringLiteral(" null, key idx_tcc_codcliente1 (codcliente1), key "
                                              "idx_tcc_temporario (temporario), key idx_tcc_ordem (ordem))"));
-    tabrivo::Executar(l_, QStringLiteral("create table ") + pro +
-                              QStringLiteral(" (ordem int not null, cliente int not null, codprocesso1 varchar(50)") +
-                              defPro + QStringLiteral(", codcliente2 varchar(50)") + defCli +
-                              QStringLiteral(", codprocesso2 varchar(50)") + defPro +
-                              QStringLiteral(", pasta int not null default 0, temporario varchar(20)") + defPro +
-                              QStringLiteral(", key idx_tcp_codprocesso1 (codprocesso1), key idx_tcp_temporario "
-                                             "(temporario))"));
-    tabrivo::Executar(l_, QStringLiteral("create table ") + cam + QStringLiteral(" (cliente1 varchar(50)") + defCam +
-                              QStringLiteral(", pasta1 varchar(50)") + defCam + QStringLiteral(", destino varchar(110)") +
-                              defCam + QStringLiteral(", key idx_tca_origem (cliente1, pasta1))"));
+    tabrivo::Executar(
+        l_, QStringLiteral("create table ") + pro +
+                QStringLiteral(" (ordem int not null, cliente int not null, codprocesso1 varchar(50)") +
+                defPro + QStringLiteral(", codcliente2 varchar(50)") + defCli +
+                QStringLiteral(", codprocesso2 varchar(50)") + defPro +
+                QStringLiteral(", pasta int not null default 0, temporario varchar(20)") + defPro +
+                QStringLiteral(", key idx_tcp_codprocesso1 (codprocesso1), key idx_tcp_temporario "
+                               "(temporario))"));
+    tabrivo::Executar(l_, QStringLiteral("create table ") + cam + QStringLiteral(" (cliente1 varchar(50)") +
+                              defCam + QStringLiteral(", pasta1 varchar(50)") + defCam +
+                              QStringLiteral(", destino varchar(110)") + defCam +
+                              QStringLiteral(", key idx_tca_origem (cliente1, pasta1))"));
     tabrivo::Executar(l_, QStringLiteral("create table ") + est +
                               QStringLiteral(" (passo varchar(20) primary key, feito int)"));
-    tabrivo::Executar(l_, QStringLiteral("insert into ") + est + QStringLiteral(" values ('bd', 0), ('pastas', ?)"),
-                      {p_.moverPastas ? 1 : 0});
+    tabrivo::Executar(
+        l_, QStringLiteral("insert into ") + est + QStringLiteral(" values ('bd', 0), ('pastas', ?)"),
+        {p_.moverPastas ? 1 : 0});
 
     std::vector<QVariantList> clientes, processos, caminhos;
     QSet<QString> origens;  // a path segment pair is mapped once
@@ -552,8 +562,8 @@ class Compactacao {
     for (size_t i = 0; i < plano.size(); ++i) {
       const ClientePlano& c = plano[i];
       const int ordem = static_cast<int>(i);
-      clientes.push_back({c.antigo, c.novo, ordem,
-                          c.Muda() ? QVariant(kTemporario + QString::number(ordem)) : QVariant()});
+      clientes.push_back(
+          {c.antigo, c.novo, ordem, c.Muda() ? QVariant(kTemporario + QString::number(ordem)) : QVariant()});
       if (!c.Muda()) continue;
       if (c.geral) caminho(c.antigo, kGeral, c.novo, kGeral);
       for (const ProcessoPlano& p : c.processos) {
@@ -586,12 +596,14 @@ class Compactacao {
     return QStringLiteral("coalesce(") +
            (TemProcesso(tabela)
                 ? QStringLiteral("(select ") + ComoColuna(QStringLiteral("m.codcliente2"), col, k.cli) +
-                      QStringLiteral(" from tmp_compactar_processos m force index (idx_tcp_codprocesso1) where "
-                                     "m.codprocesso1 = ") +
+                      QStringLiteral(
+                          " from tmp_compactar_processos m force index (idx_tcp_codprocesso1) where "
+                          "m.codprocesso1 = ") +
                       ComoPlano(QStringLiteral("t.codprocesso"), colPro, k.pro) + QStringLiteral("), ")
                 : QString()) +
            QStringLiteral("(select ") + ComoColuna(QStringLiteral("m.codcliente2"), col, k.cli) +
-           QStringLiteral(" from tmp_compactar_clientes m force index (idx_tcc_codcliente1) where m.codcliente1 = ") +
+           QStringLiteral(
+               " from tmp_compactar_clientes m force index (idx_tcc_codcliente1) where m.codcliente1 = ") +
            ComoPlano(QStringLiteral("t.codcliente"), col, k.cli) + QStringLiteral("), t.codcliente)");
   }
 
@@ -604,7 +616,8 @@ class Compactacao {
   QString NovoProcesso(const QString& tabela, const Colacoes& k) {
     const Colacao col = LerColacao(l_, tabela, QStringLiteral("codprocesso"));
     return QStringLiteral("coalesce((select ") + ComoColuna(QStringLiteral("m.codprocesso2"), col, k.pro) +
-           QStringLiteral(" from tmp_compactar_processos m force index (idx_tcp_codprocesso1) where m.codprocesso1 = ") +
+           QStringLiteral(
+               " from tmp_compactar_processos m force index (idx_tcp_codprocesso1) where m.codprocesso1 = ") +
            ComoPlano(QStringLiteral("t.codprocesso"), col, k.pro) + QStringLiteral("), t.codprocesso)");
   }
 
@@ -613,15 +626,16 @@ class Compactacao {
     const Colacao col = LerColacao(l_, QStringLiteral("arqdoc"), QStringLiteral("caminho"));
     const QString r1 = QStringLiteral("substring(t.caminho, 11)");
     const QString seg2 = QStringLiteral("substring_index(") + r1 + QStringLiteral(", '\\\\', 1)");
-    const QString depois2 =
-        QStringLiteral("substring(") + r1 + QStringLiteral(", char_length(") + seg2 + QStringLiteral(") + 1)");
+    const QString depois2 = QStringLiteral("substring(") + r1 + QStringLiteral(", char_length(") + seg2 +
+                            QStringLiteral(") + 1)");
     const QString r3 = QStringLiteral("substring(") + depois2 + QStringLiteral(", 2)");
     const QString seg3 = QStringLiteral("substring_index(") + r3 + QStringLiteral(", '\\\\', 1)");
-    const QString resto =
-        QStringLiteral("substring(") + r3 + QStringLiteral(", char_length(") + seg3 + QStringLiteral(") + 1)");
+    const QString resto = QStringLiteral("substring(") + r3 + QStringLiteral(", char_length(") + seg3 +
+                          QStringLiteral(") + 1)");
     const QString destino = QStringLiteral("(select ") + ComoColuna(QStringLiteral("m.destino"), col, k.cam) +
-                            QStringLiteral(" from tmp_compactar_caminhos m force index (idx_tca_origem) where "
-                                           "m.cliente1 = ") +
+                            QStringLiteral(
+                                " from tmp_compactar_caminhos m force index (idx_tca_origem) where "
+                                "m.cliente1 = ") +
                             ComoPlano(seg2, col, k.cam) + QStringLiteral(" and m.pasta1 = ") +
                             ComoPlano(seg3, col, k.cam) + QLatin1Char(')');
     return QStringLiteral("case when t.caminho like 'Pendentes\\\\\\\\%' and ") + depois2 +
@@ -652,21 +666,27 @@ class Compactacao {
         return false;
       };
       if (!passo(QStringLiteral("clientes"))) return desistir();
-      tabrivo::Executar(l_, QStringLiteral("update clientes t join tmp_compactar_clientes m on m.codcliente1 = "
-                                           "t.codcliente and m.temporario is not null set ") +
-                                (campoClientes_.isEmpty() ? QString() : QStringLiteral("t.") + campoClientes_ +
-                                                                            QStringLiteral(" = t.codcliente, ")) +
-                                QStringLiteral("t.codcliente = m.temporario"));
-      tabrivo::Executar(l_, QStringLiteral("update clientes t join tmp_compactar_clientes m on m.temporario = "
-                                           "t.codcliente set t.codcliente = m.codcliente2"));
+      tabrivo::Executar(
+          l_, QStringLiteral("update clientes t join tmp_compactar_clientes m on m.codcliente1 = "
+                             "t.codcliente and m.temporario is not null set ") +
+                  (campoClientes_.isEmpty()
+                       ? QString()
+                       : QStringLiteral("t.") + campoClientes_ + QStringLiteral(" = t.codcliente, ")) +
+                  QStringLiteral("t.codcliente = m.temporario"));
+      tabrivo::Executar(l_,
+                        QStringLiteral("update clientes t join tmp_compactar_clientes m on m.temporario = "
+                                       "t.codcliente set t.codcliente = m.codcliente2"));
       if (!passo(QStringLiteral("processos"))) return desistir();
-      tabrivo::Executar(l_, QStringLiteral("update processos t join tmp_compactar_processos m on m.codprocesso1 = "
-                                           "t.codprocesso set ") +
-                                (campoProcessos_.isEmpty() ? QString() : QStringLiteral("t.") + campoProcessos_ +
-                                                                             QStringLiteral(" = t.codprocesso, ")) +
-                                QStringLiteral("t.codcliente = m.codcliente2, t.codprocesso = m.temporario"));
-      tabrivo::Executar(l_, QStringLiteral("update processos t join tmp_compactar_processos m on m.temporario = "
-                                           "t.codprocesso set t.codprocesso = m.codprocesso2"));
+      tabrivo::Executar(
+          l_, QStringLiteral("update processos t join tmp_compactar_processos m on m.codprocesso1 = "
+                             "t.codprocesso set ") +
+                  (campoProcessos_.isEmpty()
+                       ? QString()
+                       : QStringLiteral("t.") + campoProcessos_ + QStringLiteral(" = t.codprocesso, ")) +
+                  QStringLiteral("t.codcliente = m.codcliente2, t.codprocesso = m.temporario"));
+      tabrivo::Executar(l_,
+                        QStringLiteral("update processos t join tmp_compactar_processos m on m.temporario = "
+                                       "t.codprocesso set t.codprocesso = m.codprocesso2"));
       for (const TabelaPassagem& tp : kPassagem) {
         const QString tabela = QString::fromLatin1(tp.tabela);
         if (!passo(tabela)) return desistir();
@@ -721,24 +741,28 @@ class Compactacao {
     };
     std::vector<Pendente> clientes;
     {
-      QSqlQuery q = tabrivo::Executar(l_, QStringLiteral("select ordem, codcliente1, codcliente2 from "
-                                                         "tmp_compactar_clientes where convertido=0 order by ordem"));
+      QSqlQuery q =
+          tabrivo::Executar(l_, QStringLiteral("select ordem, codcliente1, codcliente2 from "
+                                               "tmp_compactar_clientes where convertido=0 order by ordem"));
       while (q.next()) clientes.push_back({q.value(0).toInt(), Texto(q.value(1)), Texto(q.value(2))});
     }
     QHash<int, std::vector<ProcessoPlano>> processos;
     {
       QSqlQuery q = tabrivo::Executar(
-          l_, QStringLiteral("select p.cliente, p.codprocesso1, p.codprocesso2, p.pasta from tmp_compactar_processos "
-                             "p join tmp_compactar_clientes c on c.ordem = p.cliente where c.convertido=0 order by "
-                             "p.ordem"));
+          l_, QStringLiteral(
+                  "select p.cliente, p.codprocesso1, p.codprocesso2, p.pasta from tmp_compactar_processos "
+                  "p join tmp_compactar_clientes c on c.ordem = p.cliente where c.convertido=0 order by "
+                  "p.ordem"));
       while (q.next())
-        processos[q.value(0).toInt()].push_back({Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
+        processos[q.value(0).toInt()].push_back(
+            {Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
     }
     QSet<int> comGeral;
     if (pastas) {
       QSqlQuery q = tabrivo::Executar(
-          l_, QStringLiteral("select c.ordem from tmp_compactar_clientes c join tmp_compactar_caminhos m on "
-                             "m.cliente1 = c.codcliente1 and m.pasta1 = ? where c.convertido=0"),
+          l_,
+          QStringLiteral("select c.ordem from tmp_compactar_clientes c join tmp_compactar_caminhos m on "
+                         "m.cliente1 = c.codcliente1 and m.pasta1 = ? where c.convertido=0"),
           {kGeral});
       while (q.next()) comGeral.insert(q.value(0).toInt());
     }
@@ -750,13 +774,15 @@ class Compactacao {
         Marcar(feitos);
         return false;
       }
-      i_.Progresso(QStringLiteral("Cliente %1 para %2 (%3 de %4)").arg(c.antigo, c.novo).arg(n + 1).arg(total), n,
-                   total);
+      i_.Progresso(
+          QStringLiteral("Cliente %1 para %2 (%3 de %4)").arg(c.antigo, c.novo).arg(n + 1).arg(total), n,
+          total);
       if (c.antigo != c.novo) {
         LogMensagem(QStringLiteral("Vai mover os processos do cliente ") + c.antigo);
         LogMensagem(QStringLiteral("Mover cliente ") + c.antigo + QStringLiteral(" para ") + c.novo);
         if (pastas) {
-          LogMensagem(QStringLiteral("Mover DocumentosGeral ") + c.antigo + QStringLiteral(" para ") + c.novo);
+          LogMensagem(QStringLiteral("Mover DocumentosGeral ") + c.antigo + QStringLiteral(" para ") +
+                      c.novo);
           if (comGeral.contains(c.ordem)) MoverPastaPlano(c.antigo, kGeral, c.novo, kGeral);
         }
         for (const ProcessoPlano& p : processos.value(c.ordem)) {

@@ -36,16 +36,18 @@ TEST_F(CompactarCli, SimulatePrintsOldAndNewCodesAndChangesNothing) {
 }
 
 TEST_F(CompactarCli, BacksUpThenCompactsWithFoldersAndOldCodes) {
-  const ResultadoProcesso r = Compactar(
-      {QStringLiteral("--mover-pastas"), QStringLiteral("--campo-clientes"), QStringLiteral("campo6")});
+  const QString progresso = inst.Pasta() + QStringLiteral("/progresso.txt");
+  const ResultadoProcesso r =
+      Compactar({QStringLiteral("--mover-pastas"), QStringLiteral("--campo-clientes"),
+                 QStringLiteral("campo6"), QStringLiteral("--ficheiro-progresso"), progresso});
   ASSERT_EQ(r.codigo, 0) << Relatorio(r);
   EXPECT_EQ(QDir(inst.Pasta()).entryList({QStringLiteral("*.sql")}).size(), 1) << Relatorio(r);
   EXPECT_EQ(Linhas(QStringLiteral("select codcliente, campo6 from clientes order by 1")),
             (QStringList{"00001|00002", "00002|00005"}));
   EXPECT_EQ(ProcessosDe(QStringLiteral("00002")), QStringList{"00002.0001"});
   EXPECT_EQ(Conteudo(raiz + QStringLiteral("/00002/00002.0001/doc.txt")), QStringLiteral("00005.0003"));
-  EXPECT_TRUE(Conteudo(inst.Pasta() + QStringLiteral("/tabrivo_compactacao.log"))
-                  .contains(QStringLiteral("Processamento terminado.")));
+  EXPECT_TRUE(Conteudo(progresso).contains(QStringLiteral("Processamento terminado.")));
+  EXPECT_FALSE(QFile::exists(inst.Pasta() + QStringLiteral("/tabrivo_compactacao.log")));
 
   const ResultadoProcesso uso = Compactar({QStringLiteral("--continuar"), QStringLiteral("--recomecar")});
   EXPECT_EQ(uso.codigo, 2) << Relatorio(uso);

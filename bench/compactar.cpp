@@ -1,0 +1,310 @@
+// Client compaction at scale, on the benchmark installation in the new numbering with
+// every third client gone (with its processes, rows and folders):
+//   (a) the statement-by-statement algorithm (each client's eight table updates, then each
+//       of its processes' eleven) on a sample of the plan, extrapolated to the whole plan;
+//   (c) tabrivoctl compactar --mover-pastas on the whole installation;
+//   (d) `mv` of the same folders, one mv per folder, compared with the folder part of (c).
+// Builds its own installation (it changes it).
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <functional>
+
+#include "foundation/ErroTabrivo.h"
+#include "foundation/Interacao.h"
+#include "foundation/SistemaFicheiros.h"
+#include "foundation/clsLigacaoBD.h"
+#include "foundation/modADO.h"
+#include "maintenance/CompactarClientes.h"
+
+using namespace tabrivo;
+
+namespace {
+
+QTextStream out(stdout);
+
+QString Var(const char* n, const char* omissao) {
+  const QString v = qEnvironmentVariable(n);
+  return v.isEmpty() ? QString::fromLatin1(omissao) : v;
+}
+
+clsLigacaoBD Definicoes(const QString& bd, const QString& central) {
+  clsLigacaoBD d;
+  d.setServidor(Var("TABRIVO_MARIADB_HOST", "127.0.0.1"));
+  d.setPorta(Var("TABRIVO_MARIADB_PORT", "33327"));
+  d.setUtilizador(Var("TABRIVO_MARIADB_USER", "tabrivo"));
+  d.setPassword(Var("TABRIVO_MARIADB_PASSWORD", "malto1986"));
+  d.setBasedados(bd);
+  d.setCaminhoCentral(central);
+  return d;
+}
+
+constexpr const char* kTabelasCliente[] = {
+    "agenda", "contas", "arqdoc", "documentos", "clientesassociados", "clientescontactos", "logs", "planos"};
+struct TabelaProcesso {
+  const char* tabela;
+  bool mudaCliente;
+};
+constexpr TabelaProcesso kTabelasProcesso[] = {
+    {"processos", true},   {"agenda", true},   {"contas", true},    {"outros", false},
+    {"arqdoc", true},      {"contasc", false}, {"credores", false}, {"documentoslinhas", false},
+    {"inventario", false}, {"logs", true},     {"planos", true},
+};
+
+// tabrivoctl with an application folder that reaches the installation; each stderr line
+// is handed over with the seconds since the start.
+int Tabrivoctl(const QString& app, const QStringList& argumentos,
+               const std::function<void(const QString&, double)>& linha = {}) {
+  QProcess ctl;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TABRIVO_PASTA"), app);
+  env.insert(QStringLiteral("TABRIVO_ADMIN_PASSWORD"), QStringLiteral("pilum"));
+  ctl.setProcessEnvironment(env);
+  ctl.setReadChannel(QProcess::StandardError);
+  QElapsedTimer t;
+  t.start();
+  ctl.start(QStringLiteral(TABRIVOCTL), argumentos);
+  QString ultima;
+  while (ctl.state() != QProcess::NotRunning || ctl.canReadLine()) {
+    if (!ctl.canReadLine() && !ctl.waitForReadyRead(100)) continue;
+    while (ctl.canReadLine()) {
+      ultima = QString::fromUtf8(ctl.readLine()).trimmed();
+      if (linha) linha(ultima, t.elapsed() / 1000.0);
+    }
+  }
+  if (ctl.exitStatus() != QProcess::NormalExit || ctl.exitCode() != 0)
+    throw ErroTabrivo(argumentos.value(0) + QStringLiteral(" failed: ") + ultima);
+  return 0;
+}
+
+// The folders directly under each client folder: "client/folder".
+QSet<QString> Pastas(const QString& raiz) {
+  QSet<QString> r;
+  for (const QString& c : QDir(raiz).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& p : QDir(raiz + QLatin1Char('/') + c).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      r.insert(c + QLatin1Char('/') + p);
+  return r;
+}
+
+QString Citar(const QString& s) {
+  QString r = s;
+  r.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+  return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  try {
+    const QString repo = QStringLiteral(TABRIVO_RAIZ);
+    const QString bd = QStringLiteral("tabrivo_bench_comp");
+    const QString central = repo + QStringLiteral("/.sandbox/bench-comp-docs");
+    const int amostra = qEnvironmentVariableIsSet("TABRIVO_BENCH_AMOSTRA")
+                            ? qEnvironmentVariableIntValue("TABRIVO_BENCH_AMOSTRA")
+                            : 3;
+    QElapsedTimer t;
+
+    out << "building the installation " << bd << " ..." << Qt::endl;
+    t.start();
+    if (QProcess::execute(repo + QStringLiteral("/tests/fixtures/gerar-instalacao"),
+                          {QStringLiteral("--bd"), bd, QStringLiteral("--documentos"), central,
+                           QStringLiteral("--perfil"), QStringLiteral("bench")}) != 0)
+      throw ErroTabrivo(QStringLiteral("gerar-instalacao failed"));
+    const clsLigacaoBD def = Definicoes(bd, central);
+    QTemporaryDir pastaApp;
+    def.WriteToINI(pastaApp.filePath(QStringLiteral("tabrivo.ini")));
+    Tabrivoctl(pastaApp.path(),
+               {QStringLiteral("mudar-numeracao"), QStringLiteral("--digitos-cliente"), QStringLiteral("5"),
+                QStringLiteral("--digitos-processo"), QStringLiteral("4")});
+    out << "  built and renumbered in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+
+    // Every third client goes, with its processes, its rows and its folders.
+    const QString raiz = SistemaFicheiros::RaizDocumentos(central);
+    {
+      t.start();
+      Ligacao l = AbrirLigacao(def);
+      Executar(l, QStringLiteral("create table bench_fora (primary key (codcliente)) select codcliente from "
+                                 "clientes where cast(codcliente as unsigned) % 3 = 0"));
+      Executar(l,
+               QStringLiteral("create table bench_fora_pro (primary key (codprocesso)) select p.codprocesso "
+                              "from processos p join bench_fora f on f.codcliente = p.codcliente"));
+      for (const char* tabela : {"outros", "contasc", "credores", "documentoslinhas", "inventario"})
+        Executar(l,
+                 QStringLiteral("delete t from %1 t join bench_fora_pro f on f.codprocesso = t.codprocesso")
+                     .arg(QString::fromLatin1(tabela)));
+      for (const char* tabela : {"agenda", "contas", "arqdoc", "documentos", "clientesassociados",
+                                 "clientescontactos", "logs", "planos", "processos", "clientes"})
+        Executar(l, QStringLiteral("delete t from %1 t join bench_fora f on f.codcliente = t.codcliente")
+                        .arg(QString::fromLatin1(tabela)));
+      QSqlQuery q = Executar(l, QStringLiteral("select codcliente from bench_fora"));
+      while (q.next()) QDir(raiz + QLatin1Char('/') + q.value(0).toString()).removeRecursively();
+      Executar(l, QStringLiteral("drop table bench_fora"));
+      Executar(l, QStringLiteral("drop table bench_fora_pro"));
+      out << "  every third client removed in " << t.elapsed() / 1000.0
+          << " s: " << ObterTotal(l, QStringLiteral("count(*)"), QStringLiteral("clientes")).toLongLong()
+          << " clients, "
+          << ObterTotal(l, QStringLiteral("count(*)"), QStringLiteral("processos")).toLongLong()
+          << " processes" << Qt::endl;
+    }
+
+    // The plan, from a simulation.
+    std::vector<compactar::LinhaPlano> plano;
+    {
+      Ligacao l = AbrirLigacao(def);
+      SistemaFicheiros fs;
+      InteracaoSilenciosa i;
+      compactar::ParametrosCompactar p;
+      p.simular = true;
+      p.raizDocumentos = raiz;
+      for (const compactar::LinhaPlano& linha : compactar::CompactarClientes(l, fs, i, p).plano)
+        if (linha.antigo != linha.novo) plano.push_back(linha);
+    }
+    qint64 processosQueMudam = 0;
+    {
+      Ligacao l = AbrirLigacao(def);
+      processosQueMudam = ObterTotal(l, QStringLiteral("count(*)"), QStringLiteral("processos"),
+                                     QStringLiteral("codcliente >= ?"), {plano.front().antigo})
+                              .toLongLong();
+    }
+    out << "plan: " << plano.size() << " clients change code, with " << processosQueMudam << " processes"
+        << Qt::endl;
+
+    // (a) statement by statement, on a sample, inside a transaction that is rolled back.
+    // The new codes get a "#" so that they meet no code still held.
+    double porCliente = 0, porProcesso = 0;
+    {
+      Ligacao l = AbrirLigacao(def);
+      Executar(l, QStringLiteral("start transaction"));
+      QElapsedTimer tc, tp;
+      qint64 msCliente = 0, msProcesso = 0, nProcessos = 0;
+      const int n = std::max(1, std::min<int>(amostra, static_cast<int>(plano.size())));
+      for (int k = 0; k < n; ++k) {
+        const compactar::LinhaPlano& c = plano[static_cast<size_t>(k) * plano.size() / n];
+        const QString c2 = c.novo + QLatin1Char('#');
+        tc.start();
+        for (const char* tabela : kTabelasCliente)
+          Executar(l,
+                   QStringLiteral("update %1 set codcliente=? where codcliente=?")
+                       .arg(QString::fromLatin1(tabela)),
+                   {c2, c.antigo});
+        QStringList processos;
+        QSqlQuery q = Executar(
+            l, QStringLiteral("select codprocesso from processos where codcliente = ? order by codprocesso"),
+            {c.antigo});
+        while (q.next()) processos << q.value(0).toString();
+        Executar(l, QStringLiteral("select max(CodProcesso) from processos where CodCliente=?"), {c2});
+        Executar(l, QStringLiteral("update clientes set codcliente=? where codcliente=?"), {c2, c.antigo});
+        msCliente += tc.elapsed();
+        int seq = 1;
+        for (const QString& p : processos) {
+          const QString novo =
+              c2 + QStringLiteral(".") + QString::number(seq++).rightJustified(4, QLatin1Char('0'));
+          tp.start();
+          for (const TabelaProcesso& tabela : kTabelasProcesso) {
+            const QString nome = QString::fromLatin1(tabela.tabela);
+            if (tabela.mudaCliente)
+              Executar(
+                  l, QStringLiteral("update %1 set codprocesso=?,codcliente=? where codprocesso=?").arg(nome),
+                  {novo, c2, p});
+            else
+              Executar(l, QStringLiteral("update %1 set codprocesso=? where codprocesso=?").arg(nome),
+                       {novo, p});
+          }
+          msProcesso += tp.elapsed();
+          ++nProcessos;
+        }
+      }
+      Executar(l, QStringLiteral("rollback"));
+      porCliente = msCliente / 1000.0 / n;
+      porProcesso = nProcessos > 0 ? msProcesso / 1000.0 / static_cast<double>(nProcessos) : 0;
+    }
+    const double a =
+        porCliente * static_cast<double>(plano.size()) + porProcesso * static_cast<double>(processosQueMudam);
+    out << "(a) statement by statement: " << porCliente << " s per client, " << porProcesso
+        << " s per process; whole plan extrapolated: " << a << " s (" << a / 3600.0
+        << " h), folders not counted" << Qt::endl;
+
+    // (c) the real run, through the command line.
+    const QSet<QString> pastasAntes = Pastas(raiz);
+    const QString progresso = pastaApp.filePath(QStringLiteral("progresso.log"));
+    double inicioBd = -1, inicioPastas = -1, fim = 0;
+    t.start();
+    Tabrivoctl(pastaApp.path(),
+               {QStringLiteral("compactar"), QStringLiteral("--mover-pastas"),
+                QStringLiteral("--ficheiro-progresso"), progresso},
+               [&](const QString& linha, double s) {
+                 if (inicioBd < 0 && linha.startsWith(QLatin1String("A converter a tabela"))) inicioBd = s;
+                 if (inicioPastas < 0 && linha.startsWith(QLatin1String("Cliente "))) inicioPastas = s;
+               });
+    fim = t.elapsed() / 1000.0;
+    const double pastasC = fim - inicioPastas;
+    out << "(c) tabrivoctl compactar --mover-pastas: " << fim << " s in all; backup and planning " << inicioBd
+        << " s, database pass " << inicioPastas - inicioBd << " s, folders and progress lines " << pastasC
+        << " s" << Qt::endl;
+
+    // (d) the same folders moved back, last first, one mv per folder.
+    QStringList movimentos;  // "new\told" relative to the root
+    {
+      QFile f(progresso);
+      if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw ErroTabrivo(QStringLiteral("no progress file"));
+      static const QRegularExpression cliente(QStringLiteral("]: Mover cliente (.*) para (.*)$"));
+      static const QRegularExpression processo(QStringLiteral("]: Mover Processo (.*) --> (.*)$"));
+      QString c1, c2;
+      while (!f.atEnd()) {
+        const QString linha = QString::fromUtf8(f.readLine()).chopped(1);
+        if (const auto m = cliente.match(linha); m.hasMatch()) {
+          c1 = m.captured(1);
+          c2 = m.captured(2);
+          if (pastasAntes.contains(c1 + QStringLiteral("/GERAL")))
+            movimentos << c2 + QStringLiteral("/GERAL\t") + c1 + QStringLiteral("/GERAL");
+        } else if (const auto m2 = processo.match(linha); m2.hasMatch()) {
+          if (pastasAntes.contains(c1 + QLatin1Char('/') + m2.captured(1)))
+            movimentos << c2 + QLatin1Char('/') + m2.captured(2) + QLatin1Char('\t') + c1 + QLatin1Char('/') +
+                              m2.captured(1);
+        }
+      }
+    }
+    QString script;
+    for (qsizetype k = movimentos.size() - 1; k >= 0; --k) {
+      const QStringList m = movimentos[k].split(QLatin1Char('\t'));
+      script += QStringLiteral("mv -- ") + Citar(raiz + QLatin1Char('/') + m[0]) + QLatin1Char(' ') +
+                Citar(raiz + QLatin1Char('/') + m[1]) + QLatin1Char('\n');
+    }
+    const QString ficheiroScript = pastaApp.filePath(QStringLiteral("mv.sh"));
+    {
+      QFile f(ficheiroScript);
+      if (!f.open(QIODevice::WriteOnly)) throw ErroTabrivo(QStringLiteral("cannot write the mv script"));
+      f.write(script.toUtf8());
+    }
+    t.start();
+    if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-e"), ficheiroScript}) != 0)
+      throw ErroTabrivo(QStringLiteral("mv failed"));
+    const double d = t.elapsed() / 1000.0;
+    const bool repostas = Pastas(raiz) == pastasAntes;
+    out << "(d) mv of the same " << movimentos.size() << " folders: " << d << " s"
+        << (repostas ? " (the tree is back as it was)" : " (the tree is NOT back as it was)") << Qt::endl;
+
+    out << Qt::endl
+        << "(a) / (c)             = " << a / fim << "   (goal >= 100)" << Qt::endl
+        << "(c) folders / (d) mv  = " << pastasC / d << "   (goal <= 1.5)" << Qt::endl;
+
+    Ligacao l = AbrirLigacao(def, QString());
+    Executar(l, QStringLiteral("drop database ") + CitarNome(bd));
+    QDir(central).removeRecursively();
+    return 0;
+  } catch (const ErroTabrivo& e) {
+    std::fprintf(stderr, "bench_compactar: %s\n", e.what());
+    return 1;
+  }
+}

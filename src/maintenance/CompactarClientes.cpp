@@ -400,10 +400,16 @@ class Compactacao {
     Sequencias sequencias;
     QHash<QString, QString> maximoSemCliente;  // key of a client code no client holds -> its highest code
     {
+      // Each process with its client as the database matches them (the two columns may be
+      // of different collations).
+      const QString dono =
+          ComoPlano(QStringLiteral("p.codcliente"),
+                    LerColacao(l_, QStringLiteral("processos"), QStringLiteral("codcliente")),
+                    LerColacao(l_, QStringLiteral("clientes"), QStringLiteral("codcliente")));
       QSqlQuery q = tabrivo::Executar(
-          l_,
-          QStringLiteral("select p.codprocesso, p.codcliente, c.codcliente from processos p left join "
-                         "clientes c on c.codcliente = p.codcliente order by c.codcliente, p.codprocesso"));
+          l_, QStringLiteral("select p.codprocesso, p.codcliente, c.codcliente from processos p left join "
+                             "clientes c on c.codcliente = ") +
+                  dono + QStringLiteral(" order by c.codcliente, p.codprocesso"));
       while (q.next()) {
         const QString processo = Texto(q.value(0));
         if (processo.startsWith(kTemporario))
@@ -528,7 +534,7 @@ class Compactacao {
                               QStringLiteral(" (codcliente1 varchar(50)") + defCli +
                               QStringLiteral(" default '', codcliente2 varchar(50)") + defCli +
                               QStringLiteral(" default '', convertido int default 0, ordem int not null, "
-                                             "temporario varchar(20)") +
+                                             "geral int not null default 0, temporario varchar(20)") +
                               defCli +
                               QStringLiteral(" null, key idx_tcc_codcliente1 (codcliente1), key "
                                              "idx_tcc_temporario (temporario), key idx_tcc_ordem (ordem))"));
@@ -562,8 +568,8 @@ class Compactacao {
     for (size_t i = 0; i < plano.size(); ++i) {
       const ClientePlano& c = plano[i];
       const int ordem = static_cast<int>(i);
-      clientes.push_back(
-          {c.antigo, c.novo, ordem, c.Muda() ? QVariant(kTemporario + QString::number(ordem)) : QVariant()});
+      clientes.push_back({c.antigo, c.novo, ordem, c.geral ? 1 : 0,
+                          c.Muda() ? QVariant(kTemporario + QString::number(ordem)) : QVariant()});
       if (!c.Muda()) continue;
       if (c.geral) caminho(c.antigo, kGeral, c.novo, kGeral);
       for (const ProcessoPlano& p : c.processos) {
@@ -573,7 +579,7 @@ class Compactacao {
         if (p.pasta) caminho(c.antigo, p.antigo, c.novo, p.novo);
       }
     }
-    Inserir(cli, QStringLiteral("(codcliente1,codcliente2,ordem,temporario)"), 4, clientes);
+    Inserir(cli, QStringLiteral("(codcliente1,codcliente2,ordem,geral,temporario)"), 5, clientes);
     Inserir(pro, QStringLiteral("(ordem,cliente,codprocesso1,codcliente2,codprocesso2,pasta,temporario)"), 7,
             processos);
     Inserir(cam, QStringLiteral("(cliente1,pasta1,destino)"), 3, caminhos);
@@ -738,13 +744,16 @@ class Compactacao {
     struct Pendente {
       int ordem;
       QString antigo, novo;
+      bool geral;
     };
     std::vector<Pendente> clientes;
     {
       QSqlQuery q =
-          tabrivo::Executar(l_, QStringLiteral("select ordem, codcliente1, codcliente2 from "
+          tabrivo::Executar(l_, QStringLiteral("select ordem, codcliente1, codcliente2, geral from "
                                                "tmp_compactar_clientes where convertido=0 order by ordem"));
-      while (q.next()) clientes.push_back({q.value(0).toInt(), Texto(q.value(1)), Texto(q.value(2))});
+      while (q.next())
+        clientes.push_back(
+            {q.value(0).toInt(), Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
     }
     QHash<int, std::vector<ProcessoPlano>> processos;
     {
@@ -756,15 +765,6 @@ class Compactacao {
       while (q.next())
         processos[q.value(0).toInt()].push_back(
             {Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
-    }
-    QSet<int> comGeral;
-    if (pastas) {
-      QSqlQuery q = tabrivo::Executar(
-          l_,
-          QStringLiteral("select c.ordem from tmp_compactar_clientes c join tmp_compactar_caminhos m on "
-                         "m.cliente1 = c.codcliente1 and m.pasta1 = ? where c.convertido=0"),
-          {kGeral});
-      while (q.next()) comGeral.insert(q.value(0).toInt());
     }
     const qint64 total = static_cast<qint64>(clientes.size());
     QVariantList feitos;
@@ -783,7 +783,7 @@ class Compactacao {
         if (pastas) {
           LogMensagem(QStringLiteral("Mover DocumentosGeral ") + c.antigo + QStringLiteral(" para ") +
                       c.novo);
-          if (comGeral.contains(c.ordem)) MoverPastaPlano(c.antigo, kGeral, c.novo, kGeral);
+          if (c.geral) MoverPastaPlano(c.antigo, kGeral, c.novo, kGeral);
         }
         for (const ProcessoPlano& p : processos.value(c.ordem)) {
           LogMensagem(QStringLiteral("Mover Processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);

@@ -147,6 +147,20 @@ TEST_F(CompactarMorte, ContinuadaClienteAClienteDaOMesmoFimQueDeUmaVez) {
   ASSERT_EQ(ra.codigo, 0) << Relatorio(ra);
   EXPECT_EQ(DiferencasFoto(FotoBaseDados(l), FotoBaseDados(antiga.i->ligacao)), "");
   EXPECT_EQ(DiferencasArvore(arvoreRef, ArvorePastas(antiga.i->raiz)), "");
+
+  // Code columns of other collations and character sets than the plan's.
+  Pronta colacoes = Preparar(CopiaDe(modelo, QStringLiteral("colacoes")));
+  for (const char* sql : {"alter table agenda modify codcliente varchar(50) collate utf8mb4_unicode_ci, "
+                          "modify codprocesso varchar(50) collate utf8mb4_bin",
+                          "alter table arqdoc modify caminho varchar(500) collate utf8mb4_unicode_ci",
+                          "alter table contas modify codcliente varchar(50) character set utf8mb3 collate "
+                          "utf8mb3_unicode_ci",
+                          "alter table processos modify codcliente varchar(50) collate utf8mb4_unicode_ci"})
+    Executar(colacoes.i->ligacao, QString::fromLatin1(sql));
+  const ResultadoProcesso rc = Correr(colacoes);
+  ASSERT_EQ(rc.codigo, 0) << Relatorio(rc);
+  EXPECT_EQ(DiferencasFoto(FotoBaseDados(l), FotoBaseDados(colacoes.i->ligacao)), "");
+  EXPECT_EQ(DiferencasArvore(arvoreRef, ArvorePastas(colacoes.i->raiz)), "");
 }
 
 TEST_F(CompactarMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "apoio.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/Interacao.h"
 #include "foundation/SistemaFicheiros.h"
@@ -27,26 +28,12 @@
 #include "maintenance/CompactarClientes.h"
 
 using namespace tabrivo;
+using bench::Definicoes;
+using bench::Tabrivoctl;
 
 namespace {
 
 QTextStream out(stdout);
-
-QString Var(const char* n, const char* omissao) {
-  const QString v = qEnvironmentVariable(n);
-  return v.isEmpty() ? QString::fromLatin1(omissao) : v;
-}
-
-clsLigacaoBD Definicoes(const QString& bd, const QString& central) {
-  clsLigacaoBD d;
-  d.setServidor(Var("TABRIVO_MARIADB_HOST", "127.0.0.1"));
-  d.setPorta(Var("TABRIVO_MARIADB_PORT", "33327"));
-  d.setUtilizador(Var("TABRIVO_MARIADB_USER", "tabrivo"));
-  d.setPassword(Var("TABRIVO_MARIADB_PASSWORD", "malto1986"));
-  d.setBasedados(bd);
-  d.setCaminhoCentral(central);
-  return d;
-}
 
 constexpr const char* kTabelasCliente[] = {
     "agenda", "contas", "arqdoc", "documentos", "clientesassociados", "clientescontactos", "logs", "planos"};
@@ -59,32 +46,6 @@ constexpr TabelaProcesso kTabelasProcesso[] = {
     {"arqdoc", true},      {"contasc", false}, {"credores", false}, {"documentoslinhas", false},
     {"inventario", false}, {"logs", true},     {"planos", true},
 };
-
-// tabrivoctl with an application folder that reaches the installation; each stderr line
-// is handed over with the seconds since the start.
-int Tabrivoctl(const QString& app, const QStringList& argumentos,
-               const std::function<void(const QString&, double)>& linha = {}) {
-  QProcess ctl;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("TABRIVO_PASTA"), app);
-  env.insert(QStringLiteral("TABRIVO_ADMIN_PASSWORD"), QStringLiteral("pilum"));
-  ctl.setProcessEnvironment(env);
-  ctl.setReadChannel(QProcess::StandardError);
-  QElapsedTimer t;
-  t.start();
-  ctl.start(QStringLiteral(TABRIVOCTL), argumentos);
-  QString ultima;
-  while (ctl.state() != QProcess::NotRunning || ctl.canReadLine()) {
-    if (!ctl.canReadLine() && !ctl.waitForReadyRead(100)) continue;
-    while (ctl.canReadLine()) {
-      ultima = QString::fromUtf8(ctl.readLine()).trimmed();
-      if (linha) linha(ultima, t.elapsed() / 1000.0);
-    }
-  }
-  if (ctl.exitStatus() != QProcess::NormalExit || ctl.exitCode() != 0)
-    throw ErroTabrivo(argumentos.value(0) + QStringLiteral(" failed: ") + ultima);
-  return 0;
-}
 
 // The folders directly under each client folder: "client/folder".
 QSet<QString> Pastas(const QString& raiz) {

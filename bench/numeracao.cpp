@@ -11,6 +11,7 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "apoio.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/Interacao.h"
 #include "foundation/clsLigacaoBD.h"
@@ -19,31 +20,16 @@
 #include "maintenance/MudarNumeracao.h"
 
 using namespace tabrivo;
+using bench::Definicoes;
 
 namespace {
 
 QTextStream out(stdout);
 
-QString Var(const char* n, const char* omissao) {
-  const QString v = qEnvironmentVariable(n);
-  return v.isEmpty() ? QString::fromLatin1(omissao) : v;
-}
-
-clsLigacaoBD Definicoes(const QString& bd, const QString& central) {
-  clsLigacaoBD d;
-  d.setServidor(Var("TABRIVO_MARIADB_HOST", "127.0.0.1"));
-  d.setPorta(Var("TABRIVO_MARIADB_PORT", "33327"));
-  d.setUtilizador(Var("TABRIVO_MARIADB_USER", "tabrivo"));
-  d.setPassword(Var("TABRIVO_MARIADB_PASSWORD", "malto1986"));
-  d.setBasedados(bd);
-  d.setCaminhoCentral(central);
-  return d;
-}
-
 // The statements of one code change exactly as a code-by-code run sends them: every
 // listed table, and the path replacement over every "Pendentes" path.
-void MudarLiteral(Ligacao& l, const std::vector<CampoCodigo>& lista, const QString& antigo, const QString& novo,
-                  const char* dono) {
+void MudarLiteral(Ligacao& l, const std::vector<CampoCodigo>& lista, const QString& antigo,
+                  const QString& novo, const char* dono) {
   for (const CampoCodigo& c : lista) {
     const QString t = QString::fromLatin1(c.tabela);
     if (c.tipo == TipoCampoCodigo::Caminho)
@@ -129,33 +115,20 @@ int main(int argc, char** argv) {
     // (c) the real run, through the command line.
     QTemporaryDir app;
     def.WriteToINI(app.filePath(QStringLiteral("tabrivo.ini")));
-    QProcess ctl;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TABRIVO_PASTA"), app.path());
-    env.insert(QStringLiteral("TABRIVO_ADMIN_PASSWORD"), QStringLiteral("pilum"));
-    ctl.setProcessEnvironment(env);
-    ctl.setReadChannel(QProcess::StandardError);
     double inicioBd = -1, fimBd = -1;
     t.start();
-    ctl.start(QStringLiteral(TABRIVOCTL), {QStringLiteral("mudar-numeracao"), QStringLiteral("--digitos-cliente"),
-                                           QStringLiteral("5"), QStringLiteral("--digitos-processo"),
-                                           QStringLiteral("4")});
-    QString ultima;
-    while (ctl.state() != QProcess::NotRunning || ctl.canReadLine()) {
-      if (!ctl.canReadLine() && !ctl.waitForReadyRead(100)) continue;
-      while (ctl.canReadLine()) {
-        const QString linha = QString::fromUtf8(ctl.readLine()).trimmed();
-        const double agora = t.elapsed() / 1000.0;
-        if (inicioBd < 0 && linha.startsWith(QLatin1String("A converter a tabela"))) inicioBd = agora;
-        if (fimBd < 0 && linha.startsWith(QLatin1String("A mudar o processo"))) fimBd = agora;
-        ultima = linha;
-      }
-    }
+    bench::Tabrivoctl(app.path(),
+                      {QStringLiteral("mudar-numeracao"), QStringLiteral("--digitos-cliente"),
+                       QStringLiteral("5"), QStringLiteral("--digitos-processo"), QStringLiteral("4")},
+                      [&](const QString& linha, double agora) {
+                        if (inicioBd < 0 && linha.startsWith(QLatin1String("A converter a tabela")))
+                          inicioBd = agora;
+                        if (fimBd < 0 && linha.startsWith(QLatin1String("A mudar o processo"))) fimBd = agora;
+                      });
     const double c = t.elapsed() / 1000.0;
-    if (ctl.exitCode() != 0) throw ErroTabrivo(QStringLiteral("mudar-numeracao failed: ") + ultima);
     const double cBd = fimBd - inicioBd;
-    out << "(c) tabrivoctl mudar-numeracao: " << c << " s in all; planning " << inicioBd << " s, database pass "
-        << cBd << " s, folders and the rest " << c - fimBd << " s" << Qt::endl;
+    out << "(c) tabrivoctl mudar-numeracao: " << c << " s in all; planning " << inicioBd
+        << " s, database pass " << cBd << " s, folders and the rest " << c - fimBd << " s" << Qt::endl;
 
     // (b) the bulk limit: every code column of the same tables rewritten once.
     double b = 0;
@@ -165,7 +138,8 @@ int main(int argc, char** argv) {
       for (const auto* lista : {&TabelasCodigoProcesso(), &TabelasCodigoCliente()})
         for (const CampoCodigo& cc : *lista) {
           const QString tab = QString::fromLatin1(cc.tabela), campo = QString::fromLatin1(cc.campo);
-          auto it = std::find_if(tabelas.begin(), tabelas.end(), [&](const auto& e) { return e.first == tab; });
+          auto it =
+              std::find_if(tabelas.begin(), tabelas.end(), [&](const auto& e) { return e.first == tab; });
           if (it == tabelas.end()) {
             tabelas.push_back({tab, {}});
             it = tabelas.end() - 1;
@@ -175,7 +149,8 @@ int main(int argc, char** argv) {
       t.start();
       for (const auto& [tab, campos] : tabelas) {
         QStringList sets;
-        for (const QString& campo : campos) sets << campo + QStringLiteral("=concat(") + campo + QStringLiteral(",'#')");
+        for (const QString& campo : campos)
+          sets << campo + QStringLiteral("=concat(") + campo + QStringLiteral(",'#')");
         Executar(l, QStringLiteral("update ") + tab + QStringLiteral(" set ") + sets.join(QLatin1Char(',')));
       }
       b = t.elapsed() / 1000.0;

@@ -630,14 +630,9 @@ class Compactacao {
   // "Pendentes\<client>\<folder>\rest": the two segments follow the folder when it moves.
   QString NovoCaminho(const Colacoes& k) {
     const Colacao col = LerColacao(l_, QStringLiteral("arqdoc"), QStringLiteral("caminho"));
-    const QString r1 = QStringLiteral("substring(t.caminho, 11)");
-    const QString seg2 = QStringLiteral("substring_index(") + r1 + QStringLiteral(", '\\\\', 1)");
-    const QString depois2 = QStringLiteral("substring(") + r1 + QStringLiteral(", char_length(") + seg2 +
-                            QStringLiteral(") + 1)");
-    const QString r3 = QStringLiteral("substring(") + depois2 + QStringLiteral(", 2)");
-    const QString seg3 = QStringLiteral("substring_index(") + r3 + QStringLiteral(", '\\\\', 1)");
-    const QString resto = QStringLiteral("substring(") + r3 + QStringLiteral(", char_length(") + seg3 +
-                          QStringLiteral(") + 1)");
+    const PartesCaminhoSql partes = PartesCaminho();
+    const QString &seg2 = partes.cliente, &depois2 = partes.depoisCliente, &seg3 = partes.pasta,
+                  &resto = partes.resto;
     const QString destino = QStringLiteral("(select ") + ComoColuna(QStringLiteral("m.destino"), col, k.cam) +
                             QStringLiteral(
                                 " from tmp_compactar_caminhos m force index (idx_tca_origem) where "

@@ -92,6 +92,19 @@ QString CaminhoDocumentosProcesso(const QString& cliente, const QString& process
   return CaminhoDocumentosCliente(cliente) + QLatin1Char('\\') + processo;
 }
 
+PartesCaminhoSql PartesCaminho() {
+  PartesCaminhoSql p;
+  const QString r1 = QStringLiteral("substring(t.caminho, 11)");
+  p.cliente = QStringLiteral("substring_index(") + r1 + QStringLiteral(", '\\\\', 1)");
+  p.depoisCliente = QStringLiteral("substring(") + r1 + QStringLiteral(", char_length(") + p.cliente +
+                    QStringLiteral(") + 1)");
+  const QString r3 = QStringLiteral("substring(") + p.depoisCliente + QStringLiteral(", 2)");
+  p.pasta = QStringLiteral("substring_index(") + r3 + QStringLiteral(", '\\\\', 1)");
+  p.resto = QStringLiteral("substring(") + r3 + QStringLiteral(", char_length(") + p.pasta +
+            QStringLiteral(") + 1)");
+  return p;
+}
+
 qint64 MudarCaminhosDocumentos(Ligacao& ligacao, const QString& prefixoAntigo, const QString& prefixoNovo,
                                const QString& prefixoTabela) {
   VerificarPrefixoTabela(prefixoTabela);

@@ -50,6 +50,14 @@ qint64 MudarCaminhosDocumentos(Ligacao& ligacao, const QString& prefixoAntigo, c
 QString CaminhoDocumentosCliente(const QString& cliente);
 QString CaminhoDocumentosProcesso(const QString& cliente, const QString& processo);
 
+// The parts of a stored path "Pendentes\<client>\<folder>\rest" as SQL expressions over the
+// path column t.caminho: the client segment, what follows it (empty, or "\" and the rest),
+// the folder segment and what follows that.
+struct PartesCaminhoSql {
+  QString cliente, depoisCliente, pasta, resto;
+};
+PartesCaminhoSql PartesCaminho();
+
 // A table-name prefix may hold letters, digits and "_" only.
 void VerificarPrefixoTabela(const QString& prefixo);
 

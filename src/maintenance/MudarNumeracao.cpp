@@ -354,14 +354,9 @@ QString ExpressaoNova(const ColunaPassagem& c, const QString& tabCli, const QStr
       // "Pendentes\<client>\<process>\rest": the client segment follows the client's new
       // code, the process segment the new code of that client's process; paths outside
       // "Pendentes\" stay as they are.
-      const QString r1 = QStringLiteral("substring(t.caminho, 11)");
-      const QString seg2 = QStringLiteral("substring_index(") + r1 + QStringLiteral(", '\\\\', 1)");
-      const QString depois2 = QStringLiteral("substring(") + r1 + QStringLiteral(", char_length(") + seg2 +
-                              QStringLiteral(") + 1)");
-      const QString r3 = QStringLiteral("substring(") + depois2 + QStringLiteral(", 2)");
-      const QString seg3 = QStringLiteral("substring_index(") + r3 + QStringLiteral(", '\\\\', 1)");
-      const QString resto = QStringLiteral("substring(") + r3 + QStringLiteral(", char_length(") + seg3 +
-                            QStringLiteral(") + 1)");
+      const PartesCaminhoSql partes = PartesCaminho();
+      const QString &seg2 = partes.cliente, &depois2 = partes.depoisCliente, &seg3 = partes.pasta,
+                    &resto = partes.resto;
       const QString cli =
           QStringLiteral("coalesce(") + novoCli(seg2) + QStringLiteral(", ") + seg2 + QLatin1Char(')');
       const QString pro =

@@ -35,21 +35,8 @@ class CompactarMorte : public NumeracaoTeste {
  protected:
   bool ComEsquema() const override { return false; }
 
-  struct Pronta {
-    Instalacao* i;
-    std::unique_ptr<InstalacaoTeste> aplicacao;
-  };
-  static Pronta Preparar(Instalacao& i) {
-    Pronta p{&i, std::make_unique<InstalacaoTeste>()};
-    p.aplicacao->EscreverLigacao(i.Definicoes());
-    return p;
-  }
-
-  // tabrivoctl, killed at the matarNo-th progress report when matarNo > 0.
   static ResultadoProcesso Correr(const Pronta& p, const QStringList& mais = {}, int matarNo = 0) {
-    return p.aplicacao->Correr(kArgumentos + mais,
-                               {QStringLiteral("TABRIVO_ADMIN_PASSWORD=") + kPasswordAdministrador,
-                                QStringLiteral("TABRIVO_TESTE_MATAR_NO_PROGRESSO=%1").arg(matarNo)});
+    return p.Correr(kArgumentos + mais, matarNo);
   }
 
   // The demo installation renumbered to five-digit clients, then every third client removed

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/InstalacaoTeste.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/Windows1252.h"
@@ -332,6 +333,26 @@ struct Instalacao {
     return d;
   }
 };
+
+// An installation with an application folder whose tabrivo.ini reaches it.
+struct Pronta {
+  Instalacao* i;
+  std::unique_ptr<InstalacaoTeste> aplicacao;
+
+  // tabrivoctl as the administrator, killed at the matarNo-th progress report when
+  // matarNo > 0 (as if the machine stopped).
+  ResultadoProcesso Correr(const QStringList& argumentos, int matarNo = 0) const {
+    return aplicacao->Correr(argumentos,
+                             {QStringLiteral("TABRIVO_ADMIN_PASSWORD=") + kPasswordAdministrador,
+                              QStringLiteral("TABRIVO_TESTE_MATAR_NO_PROGRESSO=%1").arg(matarNo)});
+  }
+};
+
+inline Pronta Preparar(Instalacao& i) {
+  Pronta p{&i, std::make_unique<InstalacaoTeste>()};
+  p.aplicacao->EscreverLigacao(i.Definicoes());
+  return p;
+}
 
 // The environment that hands the test server to the demo generator.
 inline QStringList AmbienteServidor() {

@@ -77,22 +77,8 @@ class NumeracaoMorte : public NumeracaoTeste {
  protected:
   bool ComEsquema() const override { return false; }
 
-  // An application folder whose tabrivo.ini reaches an installation.
-  struct Pronta {
-    Instalacao* i;
-    std::unique_ptr<InstalacaoTeste> aplicacao;
-  };
-  static Pronta Preparar(Instalacao& i) {
-    Pronta p{&i, std::make_unique<InstalacaoTeste>()};
-    p.aplicacao->EscreverLigacao(i.Definicoes());
-    return p;
-  }
-
-  // tabrivoctl, killed at the matarNo-th progress report when matarNo > 0.
   static ResultadoProcesso Correr(const Pronta& p, const QStringList& mais = {}, int matarNo = 0) {
-    return p.aplicacao->Correr(kArgumentos + mais,
-                               {QStringLiteral("TABRIVO_ADMIN_PASSWORD=") + kPasswordAdministrador,
-                                QStringLiteral("TABRIVO_TESTE_MATAR_NO_PROGRESSO=%1").arg(matarNo)});
+    return p.Correr(kArgumentos + mais, matarNo);
   }
 };
 

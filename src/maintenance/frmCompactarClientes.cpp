@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <memory>
@@ -24,10 +25,15 @@ namespace {
 
 const QString kCampoOmissao = QStringLiteral("campo6");
 
-// The worker's Interacao, whose progress lines are also added to the window's list.
+// The worker's Interacao, whose progress lines are also added to the window's list. A run
+// over a whole installation writes hundreds of thousands of lines: they reach the list in
+// batches, one hand-over to the GUI thread at a time.
 class InteracaoComLista : public Interacao {
  public:
-  InteracaoComLista(Interacao& base, QPointer<QListWidget> lista) : base_(base), lista_(std::move(lista)) {}
+  InteracaoComLista(Interacao& base, QPointer<QListWidget> lista)
+      : base_(base), pendentes_(std::make_shared<Pendentes>()) {
+    pendentes_->lista = std::move(lista);
+  }
 
   void Mensagem(const QString& texto, const QString& titulo, Icone icone) override {
     base_.Mensagem(texto, titulo, icone);
@@ -36,22 +42,39 @@ class InteracaoComLista : public Interacao {
     return base_.Perguntar(texto, botoes, titulo);
   }
   void Progresso(const QString& linha, qint64 feito, qint64 total) override {
+    bool entregar = false;
+    {
+      QMutexLocker trinco(&pendentes_->mutex);
+      entregar = pendentes_->linhas.isEmpty();
+      pendentes_->linhas << linha;
+    }
     // The list is touched on the GUI thread only, and only while it exists.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [lista = lista_, linha] {
-          if (!lista) return;
-          lista->addItem(linha);
-          lista->scrollToBottom();
-        },
-        Qt::QueuedConnection);
+    if (entregar)
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [pendentes = pendentes_] {
+            QStringList linhas;
+            {
+              QMutexLocker trinco(&pendentes->mutex);
+              linhas.swap(pendentes->linhas);
+            }
+            if (!pendentes->lista) return;
+            pendentes->lista->addItems(linhas);
+            pendentes->lista->scrollToBottom();
+          },
+          Qt::QueuedConnection);
     base_.Progresso(linha, feito, total);
   }
   bool Cancelado() override { return base_.Cancelado(); }
 
  private:
+  struct Pendentes {
+    QMutex mutex;
+    QStringList linhas;
+    QPointer<QListWidget> lista;
+  };
   Interacao& base_;
-  QPointer<QListWidget> lista_;
+  std::shared_ptr<Pendentes> pendentes_;
 };
 
 }  // namespace

@@ -141,7 +141,7 @@ class Compactacao {
       return r_;
     }
     // The merge ended before the plan of an interrupted run was made.
-    if (!continuar_ && p_.juntar != JuntarDuplicados::Nao && !VerificarClientesDuplicados()) return r_;
+    if (!continuar_ && p_.juntar != JuntarDuplicados::Nao && !Verificar_Clientes_Duplicados()) return r_;
     Compactar();
     if (!r_.cancelado) LogMensagem(QStringLiteral("Processamento terminado."));
     return r_;
@@ -205,7 +205,7 @@ class Compactacao {
     return r;
   }
 
-  bool VerificarClientesDuplicados() {
+  bool Verificar_Clientes_Duplicados() {
     LogMensagem(QStringLiteral("Verificar clientes duplicados..."));
     const std::vector<LinhaPlano> juntar = Duplicados();
     for (const LinhaPlano& linha : juntar) {

@@ -245,6 +245,38 @@ TEST_F(Compactar, CancelledRunContinuedEndsLikeAnUninterruptedOne) {
   EXPECT_FALSE(ExisteTabela(ligacao, QStringLiteral("tmp_compactar_clientes")));
 }
 
+TEST_F(Compactar, PlanWithTheDatabaseDoneCanOnlyBeContinued) {
+  TresClientes();
+  PastaProcesso(QStringLiteral("00007"), QStringLiteral("00007.0009"));
+  Documento(QStringLiteral("00007"), QStringLiteral("00007.0009"),
+            QStringLiteral("Pendentes\\00007\\00007.0009\\doc.txt"));
+  // Three reports of the plan and fifteen of the database pass, then the first client's.
+  interacao.cancelarAoFimDe = 20;
+  ASSERT_TRUE(Correr(Par(JuntarDuplicados::Nao, true)).cancelado);
+  ASSERT_EQ(ObterTotal(ligacao, QStringLiteral("feito"), QStringLiteral("tmp_compactar_estado"),
+                       QStringLiteral("passo = 'bd'"))
+                .toInt(),
+            1);
+  EXPECT_EQ(TodosProcessos(), kTresClientesFim);
+  const QStringList arvore = Arvore();
+  EXPECT_EQ(arvore, QStringList{"00007/00007.0009/doc.txt=00007.0009"});
+
+  // Dropping the plan now would lose the way to the folders still under the old codes.
+  interacao.cancelado = false;
+  interacao.cancelarAoFimDe = -1;
+  interacao.respostas = {Resposta::Nao};
+  EXPECT_TRUE(Correr(Par(JuntarDuplicados::Nao, true)).desistiu);
+  ASSERT_EQ(interacao.Textos().size(), 1);
+  EXPECT_TRUE(interacao.Textos()[0].endsWith(QStringLiteral("Continue a compactação para a terminar.")));
+  EXPECT_EQ(Arvore(), arvore);
+
+  interacao.respostas = {Resposta::Sim};
+  EXPECT_FALSE(Correr(Par()).cancelado);  // the plan's own choice: its folders move
+  EXPECT_EQ(Arvore(), QStringList{"00003/00003.0002/doc.txt=00007.0009"});
+  EXPECT_EQ(Caminhos(), QStringList{"00003|00003.0002|Pendentes\\00003\\00003.0002\\doc.txt"});
+  EXPECT_FALSE(ExisteTabela(ligacao, QStringLiteral("tmp_compactar_clientes")));
+}
+
 TEST_F(Compactar, FailedBackupAsksAndNoChangesNothing) {
   TresClientes();
   clsLigacaoBD errada = definicoes;

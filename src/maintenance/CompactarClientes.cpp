@@ -42,27 +42,38 @@ constexpr int kLinhasPorInsert = 500;
 constexpr int kMarcasPorLote = 500;
 
 // The rows that follow a client and its processes in the database pass: the code columns
-// each table holds.
+// each table holds. Besides the tables a compaction always carried, every table of the
+// product that stores a client or process code: left behind, its rows would belong to
+// whichever client or process gets that code next.
 struct TabelaPassagem {
   const char* tabela;
   bool cliente;   // codcliente (the client's new code, or that of the process of the row)
   bool processo;  // codprocesso
   bool caminho;   // caminho (when the folders move)
+  bool popup;     // popups.chave of the rows whose tabela names the owner
 };
 constexpr TabelaPassagem kPassagem[] = {
-    {"agenda", true, true, false},
-    {"contas", true, true, false},
-    {"outros", false, true, false},
-    {"arqdoc", true, true, true},
-    {"documentos", true, false, false},
-    {"clientesassociados", true, false, false},
-    {"clientescontactos", true, false, false},
-    {"contasc", false, true, false},
-    {"credores", false, true, false},
-    {"documentoslinhas", false, true, false},
-    {"inventario", false, true, false},
-    {"logs", true, true, false},
-    {"planos", true, true, false},
+    {"agenda", true, true, false, false},
+    {"contas", true, true, false, false},
+    {"outros", false, true, false, false},
+    {"arqdoc", true, true, true, false},
+    {"documentos", true, false, false, false},
+    {"clientesassociados", true, false, false, false},
+    {"clientescontactos", true, false, false, false},
+    {"contasc", false, true, false, false},
+    {"credores", false, true, false, false},
+    {"documentoslinhas", false, true, false, false},
+    {"inventario", false, true, false, false},
+    {"logs", true, true, false, false},
+    {"planos", true, true, false, false},
+    {"avencas", true, false, false, false},
+    {"checklist", true, true, false, false},
+    {"ficheiros", true, true, false, false},
+    {"notificacoes", true, true, false, false},
+    {"negocios", false, true, false, false},
+    {"documentosflinhas", false, true, false, false},
+    {"orgaosinsolvencia", false, true, false, false},
+    {"popups", false, false, false, true},
 };
 
 // The client-keyed rows that follow a client, in the order they change.
@@ -78,6 +89,13 @@ constexpr TabelaProcesso kTabelasProcesso[] = {
     {"processos", true},   {"agenda", true},   {"contas", true},    {"outros", false},
     {"arqdoc", true},      {"contasc", false}, {"credores", false}, {"documentoslinhas", false},
     {"inventario", false}, {"logs", true},     {"planos", true},
+};
+
+// The other tables that store a client or process code (as in the database pass).
+constexpr const char* kOutrasTabelasCliente[] = {"avencas", "checklist", "ficheiros", "notificacoes"};
+constexpr TabelaProcesso kOutrasTabelasProcesso[] = {
+    {"checklist", true}, {"ficheiros", true},          {"notificacoes", true},
+    {"negocios", false}, {"documentosflinhas", false}, {"orgaosinsolvencia", false},
 };
 
 QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
@@ -627,6 +645,33 @@ class Compactacao {
            ComoPlano(QStringLiteral("t.codprocesso"), col, k.pro) + QStringLiteral("), t.codprocesso)");
   }
 
+  // The note of a client or of a process follows its owner's code.
+  QString NovaChave(const Colacoes& k) {
+    const Colacao col = LerColacao(l_, QStringLiteral("popups"), QStringLiteral("chave"));
+    return QStringLiteral("case t.tabela when 'clientes' then coalesce((select ") +
+           ComoColuna(QStringLiteral("m.codcliente2"), col, k.cli) +
+           QStringLiteral(
+               " from tmp_compactar_clientes m force index (idx_tcc_codcliente1) where m.codcliente1 = ") +
+           ComoPlano(QStringLiteral("t.chave"), col, k.cli) +
+           QStringLiteral("), t.chave) when 'processos' then coalesce((select ") +
+           ComoColuna(QStringLiteral("m.codprocesso2"), col, k.pro) +
+           QStringLiteral(
+               " from tmp_compactar_processos m force index (idx_tcp_codprocesso1) where m.codprocesso1 = ") +
+           ComoPlano(QStringLiteral("t.chave"), col, k.pro) + QStringLiteral("), t.chave) else t.chave end");
+  }
+
+  // Whether the installation has the table (read once).
+  bool Existe(const QString& tabela) {
+    if (!tabelasLidas_) {
+      QSqlQuery q = tabrivo::Executar(
+          l_, QStringLiteral(
+                  "select lower(table_name) from information_schema.tables where table_schema = database()"));
+      while (q.next()) tabelas_.insert(q.value(0).toString());
+      tabelasLidas_ = true;
+    }
+    return tabelas_.contains(tabela.toLower());
+  }
+
   // "Pendentes\<client>\<folder>\rest": the two segments follow the folder when it moves.
   QString NovoCaminho(const Colacoes& k) {
     const Colacao col = LerColacao(l_, QStringLiteral("arqdoc"), QStringLiteral("caminho"));
@@ -691,10 +736,13 @@ class Compactacao {
       for (const TabelaPassagem& tp : kPassagem) {
         const QString tabela = QString::fromLatin1(tp.tabela);
         if (!passo(tabela)) return desistir();
-        QStringList sets;  // the client first: it is looked up by the row's old process code
+        if (!Existe(tabela)) continue;  // an installation without it has nothing to carry
+        QStringList sets;               // the client first: it is looked up by the row's old process code
         if (tp.cliente) sets << QStringLiteral("t.codcliente = ") + NovoCliente(tabela, k);
         if (tp.processo) sets << QStringLiteral("t.codprocesso = ") + NovoProcesso(tabela, k);
         if (tp.caminho && pastas) sets << QStringLiteral("t.caminho = ") + NovoCaminho(k);
+        if (tp.popup) sets << QStringLiteral("t.chave = ") + NovaChave(k);
+        if (sets.isEmpty()) continue;
         tabrivo::Executar(l_, QStringLiteral("update ") + CitarNome(tabela) + QStringLiteral(" t set ") +
                                   sets.join(QStringLiteral(", ")));
       }
@@ -822,6 +870,15 @@ class Compactacao {
                         QStringLiteral("update ") + CitarNome(QString::fromLatin1(t)) +
                             QStringLiteral(" set codcliente=? where codcliente=?"),
                         {c2, c1});
+    for (const char* t : kOutrasTabelasCliente)
+      if (Existe(QString::fromLatin1(t)))
+        tabrivo::Executar(l_,
+                          QStringLiteral("update ") + CitarNome(QString::fromLatin1(t)) +
+                              QStringLiteral(" set codcliente=? where codcliente=?"),
+                          {c2, c1});
+    if (Existe(QStringLiteral("popups")))
+      tabrivo::Executar(l_, QStringLiteral("update popups set chave=? where tabela='clientes' and chave=?"),
+                        {c2, c1});
     if (p_.moverPastas) MoveDocumentosGeral(c1, c2, apagar);
 
     QStringList processos;
@@ -857,6 +914,7 @@ class Compactacao {
     if (p_.moverPastas) {
       // Folder, rows and the paths of its documents together.
       juntar::MoveProcesso(l_, fs_, p_.raizDocumentos, c1, processo, c2, novo);
+      MoverOutrasLinhasProcesso(processo, c2, novo);
       return;
     }
     EscreverLog(QStringLiteral("Mover processo ") + processo + QStringLiteral(" --> ") + novo);
@@ -875,6 +933,7 @@ class Compactacao {
               QStringLiteral("update ") + tabela + QStringLiteral(" set codprocesso=? where codprocesso=?"),
               {novo, processo});
       }
+      MoverOutrasLinhasProcesso(processo, c2, novo);
       tabrivo::Executar(l_, QStringLiteral("commit"));
     } catch (...) {
       try {
@@ -883,6 +942,27 @@ class Compactacao {
       }
       throw;
     }
+  }
+
+  // The rows of the other tables that store a process code, and its notes.
+  void MoverOutrasLinhasProcesso(const QString& processo, const QString& c2, const QString& novo) {
+    for (const TabelaProcesso& t : kOutrasTabelasProcesso) {
+      const QString tabela = QString::fromLatin1(t.tabela);
+      if (!Existe(tabela)) continue;
+      if (t.mudaCliente)
+        tabrivo::Executar(l_,
+                          QStringLiteral("update ") + CitarNome(tabela) +
+                              QStringLiteral(" set codprocesso=?,codcliente=? where codprocesso=?"),
+                          {novo, c2, processo});
+      else
+        tabrivo::Executar(l_,
+                          QStringLiteral("update ") + CitarNome(tabela) +
+                              QStringLiteral(" set codprocesso=? where codprocesso=?"),
+                          {novo, processo});
+    }
+    if (Existe(QStringLiteral("popups")))
+      tabrivo::Executar(l_, QStringLiteral("update popups set chave=? where tabela='processos' and chave=?"),
+                        {novo, processo});
   }
 
   // The client's GERAL folder goes with it. Only a merge of two same-name clients may put
@@ -951,6 +1031,8 @@ class Compactacao {
   const ParametrosCompactar& p_;
   QFile progresso_;
   bool progressoFalhou_ = false;
+  QSet<QString> tabelas_;
+  bool tabelasLidas_ = false;
   QString campoClientes_;
   QString campoProcessos_;
   ResultadoCompactar r_;

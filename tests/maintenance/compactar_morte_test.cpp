@@ -13,7 +13,7 @@ namespace {
 const QStringList kTamanho = {QStringLiteral("--perfil"),      QStringLiteral("demo"),
                               QStringLiteral("--clientes"),    QStringLiteral("90"),
                               QStringLiteral("--processos"),   QStringLiteral("400"),
-                              QStringLiteral("--dependentes"), QStringLiteral("2000")};
+                              QStringLiteral("--dependentes"), QStringLiteral("9160")};
 
 const QStringList kArgumentos = {QStringLiteral("compactar"),         QStringLiteral("--mover-pastas"),
                                  QStringLiteral("--campo-clientes"),  QStringLiteral("campo6"),
@@ -21,7 +21,7 @@ const QStringList kArgumentos = {QStringLiteral("compactar"),         QStringLit
 
 // Progress reports before the folders: the backup line, three of the plan, then one per
 // table of the database pass.
-constexpr int kAntesDaBaseDados = 4, kTabelas = 15;
+constexpr int kAntesDaBaseDados = 4, kTabelas = 23;
 
 // The files of a tree by content, each with how many times it is there.
 QHash<QString, int> Ficheiros(const Arvore& a) {
@@ -52,7 +52,8 @@ class CompactarMorte : public NumeracaoTeste {
                                "where cast(codcliente as unsigned) % 3 = 0"));
     Executar(l, QStringLiteral("create table fora_pro (primary key (codprocesso)) select p.codprocesso from "
                                "processos p join fora f on f.codcliente = p.codcliente"));
-    for (const char* t : {"outros", "contasc", "credores", "documentoslinhas", "inventario"})
+    for (const char* t : {"outros", "contasc", "credores", "documentoslinhas", "inventario", "negocios",
+                          "documentosflinhas", "orgaosinsolvencia"})
       Executar(l, QStringLiteral("delete t from %1 t join fora_pro f on f.codprocesso = t.codprocesso")
                       .arg(QString::fromLatin1(t)));
     for (const char* t : {"agenda", "contas", "arqdoc", "documentos", "clientesassociados",
@@ -61,6 +62,12 @@ class CompactarMorte : public NumeracaoTeste {
                       .arg(QString::fromLatin1(t)));
     QSqlQuery q = Executar(l, QStringLiteral("select codcliente from fora"));
     while (q.next()) QDir(i.raiz + QLatin1Char('/') + q.value(0).toString()).removeRecursively();
+    Executar(l,
+             QStringLiteral("delete t from popups t join fora f on f.codcliente = t.chave where t.tabela = "
+                            "'clientes'"));
+    Executar(l, QStringLiteral(
+                    "delete t from popups t join fora_pro f on f.codprocesso = t.chave where t.tabela = "
+                    "'processos'"));
     Executar(l, QStringLiteral("drop table fora"));
     Executar(l, QStringLiteral("drop table fora_pro"));
     return i;
@@ -70,6 +77,7 @@ class CompactarMorte : public NumeracaoTeste {
 TEST_F(CompactarMorte, ContinuadaClienteAClienteDaOMesmoFimQueDeUmaVez) {
   Instalacao& modelo = Modelo();
   const Arvore arvoreModelo = ArvorePastas(modelo.raiz);
+  const Foto fotoModelo = FotoBaseDados(modelo.ligacao);
   const QStringList antigos =
       LinhasConsulta(modelo.ligacao, QStringLiteral("select codcliente from clientes order by codcliente"));
   ASSERT_GT(antigos.size(), 50);
@@ -88,18 +96,21 @@ TEST_F(CompactarMorte, ContinuadaClienteAClienteDaOMesmoFimQueDeUmaVez) {
     EXPECT_EQ(clientes[k],
               novo + QLatin1Char('|') + (novo == antigos[k] ? QStringLiteral("<NULL>") : antigos[k]));
   }
-  for (const char* t : {"processos", "agenda", "contas", "arqdoc", "logs"})
-    EXPECT_EQ(
-        ObterTotal(l, QStringLiteral("count(*)"), QString::fromLatin1(t),
-                   QStringLiteral("codcliente is not null and codcliente not in (select codcliente from "
-                                  "clientes)"))
-            .toLongLong(),
-        0)
+  // Every code column of every table that stores one, and the notes, follow their client
+  // and process; nothing else changes.
+  RegrasEsperadas regras;
+  regras.planos = true;
+  regras.caminhos = false;
+  const Foto esperada = FotoMapeada(fotoModelo, LerMapa(l), regras);
+  EXPECT_EQ(DiferencasFoto(esperada, SemCaminhos(FotoBaseDados(l))), "");
+  // The installation has rows to carry in each of those tables (planos still holds the codes
+  // of before the renumbering, which leaves it alone).
+  const Foto modeloSemCaminhos = SemCaminhos(fotoModelo);
+  for (const char* t : {"agenda", "avencas", "checklist", "contasc", "documentosflinhas", "ficheiros",
+                        "negocios", "notificacoes", "orgaosinsolvencia", "popups"})
+    EXPECT_NE(esperada.value(QString::fromLatin1(t)).linhas,
+              modeloSemCaminhos.value(QString::fromLatin1(t)).linhas)
         << t;
-  EXPECT_EQ(ObterTotal(l, QStringLiteral("count(*)"), QStringLiteral("processos"),
-                       QStringLiteral("left(codprocesso, 6) <> concat(codcliente, '.')"))
-                .toLongLong(),
-            0);
   const Arvore arvoreRef = ArvorePastas(ref.i->raiz);
   EXPECT_EQ(Ficheiros(arvoreRef), Ficheiros(arvoreModelo));
   // The product still opens every document it opened before.

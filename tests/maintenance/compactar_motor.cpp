@@ -250,8 +250,8 @@ TEST_F(Compactar, PlanWithTheDatabaseDoneCanOnlyBeContinued) {
   PastaProcesso(QStringLiteral("00007"), QStringLiteral("00007.0009"));
   Documento(QStringLiteral("00007"), QStringLiteral("00007.0009"),
             QStringLiteral("Pendentes\\00007\\00007.0009\\doc.txt"));
-  // Three reports of the plan and fifteen of the database pass, then the first client's.
-  interacao.cancelarAoFimDe = 20;
+  // Three reports of the plan and one per table of the database pass, then the first client's.
+  interacao.cancelarAoFimDe = 3 + 23 + 2;
   ASSERT_TRUE(Correr(Par(JuntarDuplicados::Nao, true)).cancelado);
   ASSERT_EQ(ObterTotal(ligacao, QStringLiteral("feito"), QStringLiteral("tmp_compactar_estado"),
                        QStringLiteral("passo = 'bd'"))
@@ -275,6 +275,62 @@ TEST_F(Compactar, PlanWithTheDatabaseDoneCanOnlyBeContinued) {
   EXPECT_EQ(Arvore(), QStringList{"00003/00003.0002/doc.txt=00007.0009"});
   EXPECT_EQ(Caminhos(), QStringList{"00003|00003.0002|Pendentes\\00003\\00003.0002\\doc.txt"});
   EXPECT_FALSE(ExisteTabela(ligacao, QStringLiteral("tmp_compactar_clientes")));
+}
+
+// Every table that stores a client or process code follows them, and so do the notes:
+// rows left on an old code would belong to the client or process that gets it next.
+TEST_F(Compactar, EveryTableWithACodeAndTheNotesFollow) {
+  const struct {
+    const char* tabela;
+    bool temCliente;
+  } tabelas[] = {{"avencas", true},           {"checklist", true}, {"ficheiros", true},
+                 {"notificacoes", true},      {"negocios", false}, {"documentosflinhas", false},
+                 {"orgaosinsolvencia", false}};
+  for (const bool planoAntigo : {false, true}) {
+    SCOPED_TRACE(planoAntigo ? "plano de uma versão anterior" : "plano novo");
+    for (const char* t : {"clientes", "processos", "popups", "avencas", "checklist", "ficheiros",
+                          "notificacoes", "negocios", "documentosflinhas", "orgaosinsolvencia"})
+      Executar(ligacao, QStringLiteral("delete from ") + QString::fromLatin1(t));
+    Cliente(QStringLiteral("00001"));
+    Cliente(QStringLiteral("00004"));
+    Processos(QStringLiteral("00004"), {"00004.0003"});
+    for (const auto& t : tabelas) {
+      const QString tabela = QString::fromLatin1(t.tabela);
+      if (tabela == QLatin1String("avencas"))
+        Executar(ligacao, QStringLiteral("insert into avencas (codcliente) values ('00004')"));
+      else if (t.temCliente)
+        Executar(ligacao,
+                 QStringLiteral("insert into %1 (codcliente, codprocesso) values ('00004', '00004.0003')")
+                     .arg(tabela));
+      else
+        Executar(ligacao, QStringLiteral("insert into %1 (codprocesso) values ('00004.0003')").arg(tabela));
+    }
+    Executar(ligacao, QStringLiteral("insert into popups (tabela, chave) values ('clientes', '00004'), "
+                                     "('processos', '00004.0003'), ('outra', '00004')"));
+    if (planoAntigo) {
+      Executar(ligacao,
+               QStringLiteral("create table tmp_compactar_clientes (codcliente1 varchar(50) default '', "
+                              "codcliente2 varchar(50) default '', convertido int default 0)"));
+      Executar(ligacao, QStringLiteral("insert into tmp_compactar_clientes (codcliente1, codcliente2) values "
+                                       "('00001', '00001'), ('00004', '00002')"));
+      interacao.respostas = {Resposta::Sim};
+    }
+    EXPECT_FALSE(Correr(Par()).cancelado);
+    for (const auto& t : tabelas) {
+      const QString tabela = QString::fromLatin1(t.tabela);
+      if (tabela == QLatin1String("avencas"))
+        EXPECT_EQ(Linhas(QStringLiteral("select codcliente from avencas")), QStringList{"00002"});
+      else if (t.temCliente)
+        EXPECT_EQ(Linhas(QStringLiteral("select codcliente, codprocesso from %1").arg(tabela)),
+                  QStringList{"00002|00002.0001"})
+            << t.tabela;
+      else
+        EXPECT_EQ(Linhas(QStringLiteral("select codprocesso from %1").arg(tabela)), QStringList{"00002.0001"})
+            << t.tabela;
+    }
+    EXPECT_EQ(Linhas(QStringLiteral("select tabela, chave from popups order by 1")),
+              (QStringList{"clientes|00002", "outra|00004", "processos|00002.0001"}));
+  }
 }
 
 TEST_F(Compactar, FailedBackupAsksAndNoChangesNothing) {

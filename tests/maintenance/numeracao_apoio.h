@@ -176,9 +176,18 @@ inline QString CaminhoConvertido(const QString& caminho, const Mapa& m) {
   return caminho.left(10) + s.join(QLatin1Char('\\'));
 }
 
-// What a whole database should hold after a renumbering with the old codes kept in
-// campo6: every code column of the lists, the notes and the paths mapped, nothing else.
-inline Foto FotoEsperada(const Foto& antes, const Mapa& m, int digitosCliente, int digitosProcesso) {
+// How a run changes the code columns: the renumbering leaves planos alone, maps the paths'
+// client segments and records the new numbering; the compaction also carries planos and
+// moves paths only with the folders that exist (checked on their own, here left out).
+struct RegrasEsperadas {
+  bool planos = false;
+  bool caminhos = true;
+  int digitosCliente = -1, digitosProcesso = -1;  // the new numbering in configescritorio; -1: unchanged
+};
+
+// What a whole database should hold after a run with the old codes kept in campo6: every
+// code column of the lists, the notes and the paths mapped, nothing else.
+inline Foto FotoMapeada(const Foto& antes, const Mapa& m, const RegrasEsperadas& regras) {
   Foto r = antes;
   QHash<QString, QString> antigoCli, antigoPro;  // new code -> old code
   for (auto it = m.clientes.cbegin(); it != m.clientes.cend(); ++it) antigoCli.insert(it.value(), it.key());
@@ -192,15 +201,16 @@ inline Foto FotoEsperada(const Foto& antes, const Mapa& m, int digitosCliente, i
     for (const TabelaCodigos& k : kTabelasCodigos)
       if (it.key() == QLatin1String(k.tabela)) lista = &k;
     for (QStringList& linha : t.linhas) {
-      if (lista && lista->mudaCliente) mapear(linha[cc], m.clientes);
-      if (lista && lista->mudaProcesso) mapear(linha[cp], m.processos);
+      const bool planos = regras.planos && it.key() == QLatin1String("planos");
+      if (lista && (lista->mudaCliente || planos)) mapear(linha[cc], m.clientes);
+      if (lista && (lista->mudaProcesso || planos)) mapear(linha[cp], m.processos);
       if (it.key() == QLatin1String("clientes") && antigoCli.contains(linha[cc]))
         linha[t.colunas.indexOf(QStringLiteral("campo6"))] = antigoCli.value(linha[cc]);
       if (it.key() == QLatin1String("processos") && antigoPro.contains(linha[cp]))
         linha[t.colunas.indexOf(QStringLiteral("campo6"))] = antigoPro.value(linha[cp]);
       if (it.key() == QLatin1String("arqdoc")) {
         QString& c = linha[t.colunas.indexOf(QStringLiteral("caminho"))];
-        c = CaminhoConvertido(c, m);
+        c = regras.caminhos ? CaminhoConvertido(c, m) : QString();
       }
       if (it.key() == QLatin1String("popups")) {
         const QString dono = linha[t.colunas.indexOf(QStringLiteral("tabela"))];
@@ -208,15 +218,34 @@ inline Foto FotoEsperada(const Foto& antes, const Mapa& m, int digitosCliente, i
         if (dono == QLatin1String("clientes")) mapear(chave, m.clientes);
         if (dono == QLatin1String("processos")) mapear(chave, m.processos);
       }
-      if (it.key() == QLatin1String("configescritorio")) {
+      if (it.key() == QLatin1String("configescritorio") && regras.digitosCliente >= 0) {
         linha[t.colunas.indexOf(QStringLiteral("TipoNumeracao"))] = QStringLiteral("1");
-        linha[t.colunas.indexOf(QStringLiteral("DigitosCodCliente"))] = QString::number(digitosCliente);
-        linha[t.colunas.indexOf(QStringLiteral("DigitosCodProcesso"))] = QString::number(digitosProcesso);
+        linha[t.colunas.indexOf(QStringLiteral("DigitosCodCliente"))] =
+            QString::number(regras.digitosCliente);
+        linha[t.colunas.indexOf(QStringLiteral("DigitosCodProcesso"))] =
+            QString::number(regras.digitosProcesso);
       }
     }
     std::sort(t.linhas.begin(), t.linhas.end());
   }
   return r;
+}
+
+inline Foto FotoEsperada(const Foto& antes, const Mapa& m, int digitosCliente, int digitosProcesso) {
+  RegrasEsperadas regras;
+  regras.digitosCliente = digitosCliente;
+  regras.digitosProcesso = digitosProcesso;
+  return FotoMapeada(antes, m, regras);
+}
+
+// The same database with the stored document paths left out.
+inline Foto SemCaminhos(Foto f) {
+  auto it = f.find(QStringLiteral("arqdoc"));
+  if (it == f.end()) return f;
+  const int c = it->colunas.indexOf(QStringLiteral("caminho"));
+  for (QStringList& linha : it->linhas) linha[c].clear();
+  std::sort(it->linhas.begin(), it->linhas.end());
+  return f;
 }
 
 // --- a folder tree -----------------------------------------------------------------------

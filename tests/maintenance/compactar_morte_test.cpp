@@ -108,8 +108,8 @@ TEST_F(CompactarMorte, ContinuadaClienteAClienteDaOMesmoFimQueDeUmaVez) {
   const Foto modeloSemCaminhos = SemCaminhos(fotoModelo);
   for (const char* t : {"agenda", "avencas", "checklist", "contasc", "documentosflinhas", "ficheiros",
                         "negocios", "notificacoes", "orgaosinsolvencia", "popups"})
-    EXPECT_NE(esperada.value(QString::fromLatin1(t)).linhas,
-              modeloSemCaminhos.value(QString::fromLatin1(t)).linhas)
+    EXPECT_TRUE(esperada.value(QString::fromLatin1(t)).linhas !=
+                modeloSemCaminhos.value(QString::fromLatin1(t)).linhas)
         << t;
   const Arvore arvoreRef = ArvorePastas(ref.i->raiz);
   EXPECT_EQ(Ficheiros(arvoreRef), Ficheiros(arvoreModelo));

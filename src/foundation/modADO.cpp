@@ -112,6 +112,22 @@ QSqlQuery Executar(Ligacao& ligacao, const QString& sql, const QVariantList& val
   return q;
 }
 
+bool EmTransacao(Ligacao& ligacao, const std::function<bool()>& trabalho) {
+  Executar(ligacao, QStringLiteral("start transaction"));
+  bool commit = false;
+  try {
+    commit = trabalho();
+  } catch (...) {
+    try {
+      Executar(ligacao, QStringLiteral("rollback"));
+    } catch (...) {
+    }
+    throw;
+  }
+  Executar(ligacao, commit ? QStringLiteral("commit") : QStringLiteral("rollback"));
+  return commit;
+}
+
 qint64 ExecutarAlteracao(Ligacao& ligacao, const QString& sql, const QVariantList& valores) {
   QSqlQuery q = Executar(ligacao, sql, valores);
   return q.numRowsAffected();

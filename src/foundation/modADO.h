@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 namespace tabrivo {
 
@@ -58,6 +59,10 @@ QSqlQuery Executar(Ligacao& ligacao, const QString& sql, const QVariantList& val
 
 // The number of rows a command changed.
 qint64 ExecutarAlteracao(Ligacao& ligacao, const QString& sql, const QVariantList& valores = {});
+
+// Runs trabalho inside one transaction: committed when it returns true, rolled back when it
+// returns false or raises (the error goes on). Returns what trabalho returned.
+bool EmTransacao(Ligacao& ligacao, const std::function<bool()>& trabalho);
 
 bool ExisteBaseDados(Ligacao& ligacao, const QString& basedados);  // case ignored
 bool ExisteTabela(Ligacao& ligacao, const QString& tabela);  // in the connection's database, case ignored

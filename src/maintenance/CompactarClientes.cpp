@@ -700,18 +700,13 @@ class Compactacao {
                      LerColacao(l_, kCaminhos, QStringLiteral("cliente1"))};
     const qint64 total = static_cast<qint64>(std::size(kPassagem)) + 2;
     qint64 feito = 0;
-    tabrivo::Executar(l_, QStringLiteral("start transaction"));
-    try {
+    return EmTransacao(l_, [&] {
       auto passo = [&](const QString& tabela) {
         if (feito > 0 && i_.Cancelado()) return false;
         i_.Progresso(QStringLiteral("A converter a tabela %1").arg(tabela), feito++, total);
         return true;
       };
-      auto desistir = [&] {
-        tabrivo::Executar(l_, QStringLiteral("rollback"));
-        return false;
-      };
-      if (!passo(QStringLiteral("clientes"))) return desistir();
+      if (!passo(QStringLiteral("clientes"))) return false;
       tabrivo::Executar(
           l_, QStringLiteral("update clientes t join tmp_compactar_clientes m on m.codcliente1 = "
                              "t.codcliente and m.temporario is not null set ") +
@@ -722,7 +717,7 @@ class Compactacao {
       tabrivo::Executar(l_,
                         QStringLiteral("update clientes t join tmp_compactar_clientes m on m.temporario = "
                                        "t.codcliente set t.codcliente = m.codcliente2"));
-      if (!passo(QStringLiteral("processos"))) return desistir();
+      if (!passo(QStringLiteral("processos"))) return false;
       tabrivo::Executar(
           l_, QStringLiteral("update processos t join tmp_compactar_processos m on m.codprocesso1 = "
                              "t.codprocesso set ") +
@@ -735,7 +730,7 @@ class Compactacao {
                                        "t.codprocesso set t.codprocesso = m.codprocesso2"));
       for (const TabelaPassagem& tp : kPassagem) {
         const QString tabela = QString::fromLatin1(tp.tabela);
-        if (!passo(tabela)) return desistir();
+        if (!passo(tabela)) return false;
         if (!Existe(tabela)) continue;  // an installation without it has nothing to carry
         QStringList sets;               // the client first: it is looked up by the row's old process code
         if (tp.cliente) sets << QStringLiteral("t.codcliente = ") + NovoCliente(tabela, k);
@@ -747,15 +742,8 @@ class Compactacao {
                                   sets.join(QStringLiteral(", ")));
       }
       tabrivo::Executar(l_, QStringLiteral("update tmp_compactar_estado set feito = 1 where passo = 'bd'"));
-      tabrivo::Executar(l_, QStringLiteral("commit"));
-    } catch (...) {
-      try {
-        tabrivo::Executar(l_, QStringLiteral("rollback"));
-      } catch (...) {
-      }
-      throw;
-    }
-    return true;
+      return true;
+    });
   }
 
   void Marcar(QVariantList& ordens) {
@@ -918,8 +906,7 @@ class Compactacao {
       return;
     }
     EscreverLog(QStringLiteral("Mover processo ") + processo + QStringLiteral(" --> ") + novo);
-    tabrivo::Executar(l_, QStringLiteral("start transaction"));
-    try {
+    EmTransacao(l_, [&] {
       for (const TabelaProcesso& t : kTabelasProcesso) {
         const QString tabela = CitarNome(QString::fromLatin1(t.tabela));
         if (t.mudaCliente)
@@ -934,14 +921,8 @@ class Compactacao {
               {novo, processo});
       }
       MoverOutrasLinhasProcesso(processo, c2, novo);
-      tabrivo::Executar(l_, QStringLiteral("commit"));
-    } catch (...) {
-      try {
-        tabrivo::Executar(l_, QStringLiteral("rollback"));
-      } catch (...) {
-      }
-      throw;
-    }
+      return true;
+    });
   }
 
   // The rows of the other tables that store a process code, and its notes.

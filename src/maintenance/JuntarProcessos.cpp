@@ -318,30 +318,27 @@ void MoveProcesso(Ligacao& ligacao, SistemaFicheiros& fs, const QString& raizDoc
   }
   const bool pastaNoDestino = movida || fs.ExistePasta(pastas.destinoExistente);
 
-  Executar(ligacao, QStringLiteral("start transaction"));
   try {
-    for (const TabelaProcesso& t : kTabelas) {
-      const QString tabela = CitarNome(QString::fromLatin1(t.tabela));
-      if (t.mudaCliente)
-        Executar(ligacao,
-                 QStringLiteral("update ") + tabela +
-                     QStringLiteral(" set codprocesso=?,codcliente=? where codprocesso=?"),
-                 {novo, destino, processo});
-      else
-        Executar(
-            ligacao,
-            QStringLiteral("update ") + tabela + QStringLiteral(" set codprocesso=? where codprocesso=?"),
-            {novo, processo});
-    }
-    if (pastaNoDestino)
-      MudarCaminhosDocumentos(ligacao, CaminhoDocumentosProcesso(origem, processo),
-                              CaminhoDocumentosProcesso(destino, novo));
-    Executar(ligacao, QStringLiteral("commit"));
+    EmTransacao(ligacao, [&] {
+      for (const TabelaProcesso& t : kTabelas) {
+        const QString tabela = CitarNome(QString::fromLatin1(t.tabela));
+        if (t.mudaCliente)
+          Executar(ligacao,
+                   QStringLiteral("update ") + tabela +
+                       QStringLiteral(" set codprocesso=?,codcliente=? where codprocesso=?"),
+                   {novo, destino, processo});
+        else
+          Executar(
+              ligacao,
+              QStringLiteral("update ") + tabela + QStringLiteral(" set codprocesso=? where codprocesso=?"),
+              {novo, processo});
+      }
+      if (pastaNoDestino)
+        MudarCaminhosDocumentos(ligacao, CaminhoDocumentosProcesso(origem, processo),
+                                CaminhoDocumentosProcesso(destino, novo));
+      return true;
+    });
   } catch (...) {
-    try {
-      Executar(ligacao, QStringLiteral("rollback"));
-    } catch (...) {
-    }
     // The rows stayed with the origin: so does the folder.
     if (movida) {
       try {

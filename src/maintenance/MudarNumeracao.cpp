@@ -414,8 +414,7 @@ void Conversao::ConverterBaseDados() {
     Executar(l_,
              QStringLiteral("insert into ") + CitarNome(kTmpEstado) + QStringLiteral(" values ('bd', 0)"));
   }
-  Executar(l_, QStringLiteral("start transaction"));
-  try {
+  EmTransacao(l_, [&] {
     qint64 feito = 0;
     for (const auto& [tabela, colunas] : tabelas) {
       i_.Progresso(QStringLiteral("A converter a tabela %1").arg(tabela), feito++, total);
@@ -437,14 +436,8 @@ void Conversao::ConverterBaseDados() {
       Executar(l_, QStringLiteral("update clientes c join tmpcli m on c.codcliente = m.codcliente2 set c.") +
                        campoCli_ + QStringLiteral(" = m.codcliente1"));
     Executar(l_, QStringLiteral("update tmpnumeracao set feito = 1 where passo = 'bd'"));
-    Executar(l_, QStringLiteral("commit"));
-  } catch (...) {
-    try {
-      Executar(l_, QStringLiteral("rollback"));
-    } catch (...) {
-    }
-    throw;
-  }
+    return true;
+  });
 }
 
 void Conversao::Marcar(const QString& tabela, const QString& campo, QStringList& codigos) {

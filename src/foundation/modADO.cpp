@@ -1,5 +1,7 @@
 #include "foundation/modADO.h"
 
+#include <algorithm>
+
 #include <QAtomicInteger>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -28,9 +30,15 @@ long NumeroErro(const QSqlError& e) {
 
 [[noreturn]] void LevantarErro(const QSqlError& e) { throw ErroTabrivo(TextoErro(e), NumeroErro(e)); }
 
-QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
 }  // namespace
+
+QString Texto(const QVariant& valor) { return valor.isNull() ? QString() : valor.toString(); }
+
+QString ChaveCodigo(const QString& codigo) {
+  QString s = codigo;
+  while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+  return s.toCaseFolded();
+}
 
 Ligacao::~Ligacao() { Fechar(); }
 
@@ -110,6 +118,24 @@ QSqlQuery Executar(Ligacao& ligacao, const QString& sql, const QVariantList& val
   for (const QVariant& v : valores) q.addBindValue(v);
   if (!q.exec()) LevantarErro(q.lastError());
   return q;
+}
+
+void InserirLinhas(Ligacao& ligacao, const QString& tabela, const QString& colunas,
+                   const std::vector<QVariantList>& linhas) {
+  constexpr size_t kLinhasPorInsert = 500;
+  for (size_t inicio = 0; inicio < linhas.size(); inicio += kLinhasPorInsert) {
+    const size_t fim = std::min(linhas.size(), inicio + kLinhasPorInsert);
+    QStringList grupos;
+    QVariantList valores;
+    for (size_t k = inicio; k < fim; ++k) {
+      grupos << QLatin1Char('(') + QStringLiteral("?,").repeated(linhas[k].size() - 1) + QStringLiteral("?)");
+      valores += linhas[k];
+    }
+    Executar(ligacao,
+             QStringLiteral("insert into ") + tabela + QLatin1Char(' ') + colunas +
+                 QStringLiteral(" values ") + grupos.join(QLatin1Char(',')),
+             valores);
+  }
 }
 
 bool EmTransacao(Ligacao& ligacao, const std::function<bool()>& trabalho) {

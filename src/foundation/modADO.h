@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
 namespace tabrivo {
 
@@ -59,6 +60,18 @@ QSqlQuery Executar(Ligacao& ligacao, const QString& sql, const QVariantList& val
 
 // The number of rows a command changed.
 qint64 ExecutarAlteracao(Ligacao& ligacao, const QString& sql, const QVariantList& valores = {});
+
+// Rows written with one insert statement per group of 500: colunas is "(a,b,...)", each
+// row holds one value per column, all bound.
+void InserirLinhas(Ligacao& ligacao, const QString& tabela, const QString& colunas,
+                   const std::vector<QVariantList>& linhas);
+
+// A value as text; Null is the empty text.
+QString Texto(const QVariant& valor);
+
+// How the database tells codes apart (letter case and trailing blanks ignored), for the
+// plans that must keep two codes from meeting before the database sees them.
+QString ChaveCodigo(const QString& codigo);
 
 // Runs trabalho inside one transaction: committed when it returns true, rolled back when it
 // returns false or raises (the error goes on). Returns what trabalho returned.

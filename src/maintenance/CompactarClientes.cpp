@@ -37,8 +37,7 @@ const QString kGeral = QStringLiteral("GERAL");
 // code may begin like this.
 const QString kTemporario = QStringLiteral("~#");
 
-// Rows written per insert statement, and clients marked converted per statement.
-constexpr int kLinhasPorInsert = 500;
+// Clients marked converted per statement.
 constexpr int kMarcasPorLote = 500;
 
 // The rows that follow a client and its processes in the database pass: the code columns
@@ -97,15 +96,6 @@ constexpr TabelaProcesso kOutrasTabelasProcesso[] = {
     {"checklist", true}, {"ficheiros", true},          {"notificacoes", true},
     {"negocios", false}, {"documentosflinhas", false}, {"orgaosinsolvencia", false},
 };
-
-QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
-// How the database tells codes apart (case and trailing blanks ignored).
-QString Chave(const QString& codigo) {
-  QString s = codigo;
-  while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-  return s.toCaseFolded();
-}
 
 bool Escolhido(const QString& campo) {
   const QString c = campo.trimmed();
@@ -243,12 +233,12 @@ class Compactacao {
   static std::vector<LinhaPlano> Numerar(const QStringList& codigos) {
     std::vector<LinhaPlano> r;
     QSet<QString> pendentes;
-    for (const QString& c : codigos) pendentes.insert(Chave(c));
+    for (const QString& c : codigos) pendentes.insert(ChaveCodigo(c));
     int contador = 1;
     for (const QString& c : codigos) {
       const QString novo = QString::number(contador++).rightJustified(5, QLatin1Char('0'));
-      pendentes.remove(Chave(c));
-      if (pendentes.contains(Chave(novo)))
+      pendentes.remove(ChaveCodigo(c));
+      if (pendentes.contains(ChaveCodigo(novo)))
         throw ErroTabrivo(
             QStringLiteral("O cliente %1 ficaria com o código %2, que ainda pertence a outro cliente.")
                 .arg(c, novo));
@@ -398,7 +388,7 @@ class Compactacao {
   };
 
   // Text order as the database sorts codes (case and trailing blanks ignored).
-  static bool Maior(const QString& a, const QString& b) { return Chave(a).compare(Chave(b)) > 0; }
+  static bool Maior(const QString& a, const QString& b) { return ChaveCodigo(a).compare(ChaveCodigo(b)) > 0; }
 
   // The whole plan, worked out as the client-by-client run would meet the database: each
   // client in code order, its processes in code order, every new base taken after the
@@ -438,7 +428,7 @@ class Compactacao {
           // A process whose client does not exist keeps its code, and still counts for a
           // client that gets that code.
           const QString dono = Texto(q.value(1));
-          if (juntar::Sequencia(dono, processo) >= 0) maximoSemCliente[Chave(dono)] = processo;
+          if (juntar::Sequencia(dono, processo) >= 0) maximoSemCliente[ChaveCodigo(dono)] = processo;
           continue;
         }
         const auto it = posicao.constFind(Texto(q.value(2)));
@@ -451,7 +441,7 @@ class Compactacao {
     QHash<QString, QString> novos;  // key of a new process code -> old code
     for (ClientePlano& c : plano) {
       if (!c.Muda()) continue;
-      QString maximo = maximoSemCliente.value(Chave(c.novo));
+      QString maximo = maximoSemCliente.value(ChaveCodigo(c.novo));
       QString baseAnterior, baseNova;
       bool primeiro = true;
       for (ProcessoPlano& p : c.processos) {
@@ -464,11 +454,11 @@ class Compactacao {
           primeiro = false;
         }
         p.novo = baseNova + partes.sufixo;
-        const auto repetido = novos.constFind(Chave(p.novo));
+        const auto repetido = novos.constFind(ChaveCodigo(p.novo));
         if (repetido != novos.cend())
           throw ErroTabrivo(QStringLiteral("Os processos %1 e %2 ficariam com o mesmo código %3.")
                                 .arg(repetido.value(), p.antigo, p.novo));
-        novos.insert(Chave(p.novo), p.antigo);
+        novos.insert(ChaveCodigo(p.novo), p.antigo);
         sequencias.Registar(p.antigo, -1);
         sequencias.Registar(p.novo, 1);
         if (juntar::Sequencia(c.novo, p.novo) >= 0 && (maximo.isEmpty() || Maior(p.novo, maximo)))
@@ -485,7 +475,7 @@ class Compactacao {
     i_.Progresso(QStringLiteral("A verificar as pastas de documentos..."));
     QSet<QString> livres;  // folders (client key / entry key) that moved away earlier in the plan
     auto chave = [](const QString& cliente, const QString& nome) {
-      return Chave(cliente) + QLatin1Char('/') + Chave(nome);
+      return ChaveCodigo(cliente) + QLatin1Char('/') + ChaveCodigo(nome);
     };
     auto verificar = [&](const QString& origem, const QString& c2, const QString& nome2) {
       const QString destino = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, c2), nome2);
@@ -515,24 +505,6 @@ class Compactacao {
         p.pasta = true;
         livres.insert(chave(c.antigo, p.antigo));
       }
-    }
-  }
-
-  void Inserir(const QString& tabela, const QString& colunas, int n,
-               const std::vector<QVariantList>& linhas) {
-    const QString marcas = QLatin1Char('(') + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)");
-    for (size_t inicio = 0; inicio < linhas.size(); inicio += kLinhasPorInsert) {
-      const size_t fim = std::min(linhas.size(), inicio + kLinhasPorInsert);
-      QStringList grupos;
-      QVariantList valores;
-      for (size_t k = inicio; k < fim; ++k) {
-        grupos << marcas;
-        valores += linhas[k];
-      }
-      tabrivo::Executar(l_,
-                        QStringLiteral("insert into ") + tabela + QLatin1Char(' ') + colunas +
-                            QStringLiteral(" values ") + grupos.join(QLatin1Char(',')),
-                        valores);
     }
   }
 
@@ -577,7 +549,7 @@ class Compactacao {
     std::vector<QVariantList> clientes, processos, caminhos;
     QSet<QString> origens;  // a path segment pair is mapped once
     auto caminho = [&](const QString& c1, const QString& nome1, const QString& c2, const QString& nome2) {
-      const QString k = Chave(c1) + QLatin1Char('\\') + Chave(nome1);
+      const QString k = ChaveCodigo(c1) + QLatin1Char('\\') + ChaveCodigo(nome1);
       if (origens.contains(k)) return;
       origens.insert(k);
       caminhos.push_back({c1, nome1, c2 + QLatin1Char('\\') + nome2});
@@ -597,10 +569,11 @@ class Compactacao {
         if (p.pasta) caminho(c.antigo, p.antigo, c.novo, p.novo);
       }
     }
-    Inserir(cli, QStringLiteral("(codcliente1,codcliente2,ordem,geral,temporario)"), 5, clientes);
-    Inserir(pro, QStringLiteral("(ordem,cliente,codprocesso1,codcliente2,codprocesso2,pasta,temporario)"), 7,
-            processos);
-    Inserir(cam, QStringLiteral("(cliente1,pasta1,destino)"), 3, caminhos);
+    InserirLinhas(l_, cli, QStringLiteral("(codcliente1,codcliente2,ordem,geral,temporario)"), clientes);
+    InserirLinhas(l_, pro,
+                  QStringLiteral("(ordem,cliente,codprocesso1,codcliente2,codprocesso2,pasta,temporario)"),
+                  processos);
+    InserirLinhas(l_, cam, QStringLiteral("(cliente1,pasta1,destino)"), caminhos);
     // One step: the plan is there whole or not at all.
     QStringList nomes;
     for (const QString& t : {kTabela, kProcessos, kCaminhos, kEstado})
@@ -835,9 +808,9 @@ class Compactacao {
   // is gone; the client that gets that code must not find its documents mixed with those.
   void VerificarPastasGeral(const std::vector<LinhaPlano>& plano) {
     QSet<QString> ocupados;
-    for (const LinhaPlano& l : plano) ocupados.insert(Chave(l.antigo));
+    for (const LinhaPlano& l : plano) ocupados.insert(ChaveCodigo(l.antigo));
     for (const LinhaPlano& l : plano) {
-      if (l.antigo == l.novo || ocupados.contains(Chave(l.novo))) continue;
+      if (l.antigo == l.novo || ocupados.contains(ChaveCodigo(l.novo))) continue;
       SistemaFicheiros::VerificarSegmento(l.antigo);
       SistemaFicheiros::VerificarSegmento(l.novo);
       const QString origem = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, l.antigo), kGeral);

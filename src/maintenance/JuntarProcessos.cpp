@@ -29,8 +29,6 @@ constexpr TabelaProcesso kTabelas[] = {
     {"inventario", false}, {"logs", true},     {"planos", true},
 };
 
-QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
 // Characters, as the database counts them.
 qint64 Caracteres(const QString& s) { return s.toUcs4().size(); }
 
@@ -43,13 +41,6 @@ QString EscaparLike(const QString& texto) {
     r += c;
   }
   return r;
-}
-
-// How the database tells codes apart (case and trailing blanks ignored).
-QString Chave(const QString& codigo) {
-  QString s = codigo;
-  while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-  return s.toCaseFolded();
 }
 
 bool Digito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -151,11 +142,11 @@ PlanoJuntarProcessos Planear(Ligacao& ligacao, SistemaFicheiros& fs, const Param
         primeiro = false;
       }
       const QString novo = baseNova + partes.sufixo;
-      const auto repetido = novos.constFind(Chave(novo));
+      const auto repetido = novos.constFind(ChaveCodigo(novo));
       if (repetido != novos.cend())
         throw ErroTabrivo(QStringLiteral("Os processos %1 e %2 ficariam com o mesmo código %3.")
                               .arg(repetido.value(), antigo, novo));
-      novos.insert(Chave(novo), antigo);
+      novos.insert(ChaveCodigo(novo), antigo);
 
       const Pastas pastas = CaminhosPastas(fs, p.raizDocumentos, p.origem, antigo, p.destino, novo);
       if (fs.ExistePasta(pastas.origem)) {

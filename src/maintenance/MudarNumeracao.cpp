@@ -30,8 +30,7 @@ const QString kTmpEstado = QStringLiteral("tmpnumeracao");
 const QString kSufixoNovo = QStringLiteral("_novo");
 const QString kSufixoSimulacao = QStringLiteral("_sim");
 
-// Rows written per insert statement, and plan rows marked converted per statement.
-constexpr int kLinhasPorInsert = 500;
+// Plan rows marked converted per statement.
 constexpr int kMarcasPorLote = 500;
 
 bool LerDigitos(const QString& texto, int& digitos) {
@@ -39,16 +38,6 @@ bool LerDigitos(const QString& texto, int& digitos) {
   digitos = texto.trimmed().toInt(&ok);
   return ok && digitos >= 0 && digitos <= 30;
 }
-
-// How the database compares codes (case and trailing blanks ignored), to keep a new code
-// from meeting an existing one. The database checks the plan again afterwards.
-QString ChaveComparacao(const QString& codigo) {
-  QString s = codigo;
-  while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-  return s.toCaseFolded();
-}
-
-QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // The work tables take the collation of clientes.codcliente and processos.codprocesso; a
 // dependent table may have another one (another collation of one character set cannot
@@ -174,28 +163,10 @@ void Conversao::CriarPlano(bool simulacao) {
   QSet<QString> ocupadosCli, ocupadosPro;
   {
     QSqlQuery q = Executar(l_, QStringLiteral("select codcliente from ") + fonteClientes);
-    while (q.next()) ocupadosCli.insert(ChaveComparacao(Texto(q.value(0))));
+    while (q.next()) ocupadosCli.insert(ChaveCodigo(Texto(q.value(0))));
     QSqlQuery r = Executar(l_, QStringLiteral("select codprocesso from processos"));
-    while (r.next()) ocupadosPro.insert(ChaveComparacao(Texto(r.value(0))));
+    while (r.next()) ocupadosPro.insert(ChaveCodigo(Texto(r.value(0))));
   }
-
-  auto inserir = [&](const QString& tabela, const QString& colunas, int n,
-                     std::vector<QVariantList>& linhas) {
-    for (size_t inicio = 0; inicio < linhas.size(); inicio += kLinhasPorInsert) {
-      const size_t fim = std::min(linhas.size(), inicio + kLinhasPorInsert);
-      QString marcas = QLatin1Char('(') + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)");
-      QStringList grupos;
-      QVariantList valores;
-      for (size_t k = inicio; k < fim; ++k) {
-        grupos << marcas;
-        valores += linhas[k];
-      }
-      Executar(l_,
-               QStringLiteral("insert into ") + tabela + QLatin1Char(' ') + colunas +
-                   QStringLiteral(" values ") + grupos.join(QLatin1Char(',')),
-               valores);
-    }
-  };
 
   if (!simulacao) Log(QStringLiteral("Preenche a tabela temporaria de clientes"));
   std::vector<QVariantList> linhas;
@@ -214,13 +185,13 @@ void Conversao::CriarPlano(bool simulacao) {
     qint64 contador = 1;
     while (q.next()) {
       QString codigo = FormatarContador(contador, digCli_);
-      while (ocupadosCli.contains(ChaveComparacao(codigo))) codigo = FormatarContador(++contador, digCli_);
-      ocupadosCli.insert(ChaveComparacao(codigo));
+      while (ocupadosCli.contains(ChaveCodigo(codigo))) codigo = FormatarContador(++contador, digCli_);
+      ocupadosCli.insert(ChaveCodigo(codigo));
       linhas.push_back({Texto(q.value(0)), codigo});
       ++contador;
     }
   }
-  inserir(cli, QStringLiteral("(codcliente1,codcliente2)"), 2, linhas);
+  InserirLinhas(l_, cli, QStringLiteral("(codcliente1,codcliente2)"), linhas);
 
   if (!simulacao) Log(QStringLiteral("Preenche a tabela temporaria de processos"));
   linhas.clear();
@@ -251,14 +222,13 @@ void Conversao::CriarPlano(bool simulacao) {
       }
       const QString base = Texto(q.value(4)) + QLatin1Char('.');
       QString codigo = base + FormatarContador(contador, digPro_);
-      while (ocupadosPro.contains(ChaveComparacao(codigo)))
-        codigo = base + FormatarContador(++contador, digPro_);
-      ocupadosPro.insert(ChaveComparacao(codigo));
+      while (ocupadosPro.contains(ChaveCodigo(codigo))) codigo = base + FormatarContador(++contador, digPro_);
+      ocupadosPro.insert(ChaveCodigo(codigo));
       linhas.push_back({cliente, Texto(q.value(4)), Texto(q.value(1)), codigo});
       ++contador;
     }
   }
-  inserir(pro, QStringLiteral("(codcliente1,codcliente2,codprocesso1,codprocesso2)"), 4, linhas);
+  InserirLinhas(l_, pro, QStringLiteral("(codcliente1,codcliente2,codprocesso1,codprocesso2)"), linhas);
 
   // The database's own comparison has the last word: no new code may meet a code in use.
   const qint64 choques =

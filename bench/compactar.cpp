@@ -25,6 +25,7 @@
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modADO.h"
+#include "maintenance/CatalogoCodigos.h"
 #include "maintenance/CompactarClientes.h"
 
 using namespace tabrivo;
@@ -35,17 +36,9 @@ namespace {
 
 QTextStream out(stdout);
 
-constexpr const char* kTabelasCliente[] = {
-    "agenda", "contas", "arqdoc", "documentos", "clientesassociados", "clientescontactos", "logs", "planos"};
-struct TabelaProcesso {
-  const char* tabela;
-  bool mudaCliente;
-};
-constexpr TabelaProcesso kTabelasProcesso[] = {
-    {"processos", true},   {"agenda", true},   {"contas", true},    {"outros", false},
-    {"arqdoc", true},      {"contasc", false}, {"credores", false}, {"documentoslinhas", false},
-    {"inventario", false}, {"logs", true},     {"planos", true},
-};
+// The lists the statement-by-statement compaction worked with.
+const std::vector<const TabelaCodigos*> kTabelasCliente = TabelasDaLista(kListaCompactarCliente);
+const std::vector<const TabelaCodigos*> kTabelasProcesso = TabelasDaLista(kListaJuntarProcessos);
 
 // The folders directly under each client folder: "client/folder".
 QSet<QString> Pastas(const QString& raiz) {
@@ -99,14 +92,7 @@ int main(int argc, char** argv) {
       Executar(l,
                QStringLiteral("create table bench_fora_pro (primary key (codprocesso)) select p.codprocesso "
                               "from processos p join bench_fora f on f.codcliente = p.codcliente"));
-      for (const char* tabela : {"outros", "contasc", "credores", "documentoslinhas", "inventario"})
-        Executar(l,
-                 QStringLiteral("delete t from %1 t join bench_fora_pro f on f.codprocesso = t.codprocesso")
-                     .arg(QString::fromLatin1(tabela)));
-      for (const char* tabela : {"agenda", "contas", "arqdoc", "documentos", "clientesassociados",
-                                 "clientescontactos", "logs", "planos", "processos", "clientes"})
-        Executar(l, QStringLiteral("delete t from %1 t join bench_fora f on f.codcliente = t.codcliente")
-                        .arg(QString::fromLatin1(tabela)));
+      ApagarClientes(l, QStringLiteral("bench_fora"), QStringLiteral("bench_fora_pro"));
       QSqlQuery q = Executar(l, QStringLiteral("select codcliente from bench_fora"));
       while (q.next()) QDir(raiz + QLatin1Char('/') + q.value(0).toString()).removeRecursively();
       Executar(l, QStringLiteral("drop table bench_fora"));
@@ -153,10 +139,10 @@ int main(int argc, char** argv) {
         const compactar::LinhaPlano& c = plano[static_cast<size_t>(k) * plano.size() / n];
         const QString c2 = c.novo + QLatin1Char('#');
         tc.start();
-        for (const char* tabela : kTabelasCliente)
+        for (const TabelaCodigos* tabela : kTabelasCliente)
           Executar(l,
                    QStringLiteral("update %1 set codcliente=? where codcliente=?")
-                       .arg(QString::fromLatin1(tabela)),
+                       .arg(tabela->Nome()),
                    {c2, c.antigo});
         QStringList processos;
         QSqlQuery q = Executar(
@@ -171,9 +157,9 @@ int main(int argc, char** argv) {
           const QString novo =
               c2 + QStringLiteral(".") + QString::number(seq++).rightJustified(4, QLatin1Char('0'));
           tp.start();
-          for (const TabelaProcesso& tabela : kTabelasProcesso) {
-            const QString nome = QString::fromLatin1(tabela.tabela);
-            if (tabela.mudaCliente)
+          for (const TabelaCodigos* tabela : kTabelasProcesso) {
+            const QString nome = tabela->Nome();
+            if (tabela->Tem(TipoCodigo::Cliente))
               Executar(
                   l, QStringLiteral("update %1 set codprocesso=?,codcliente=? where codprocesso=?").arg(nome),
                   {novo, c2, p});

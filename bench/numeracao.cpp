@@ -32,14 +32,17 @@ void MudarLiteral(Ligacao& l, const std::vector<CampoCodigo>& lista, const QStri
                   const QString& novo, const char* dono) {
   for (const CampoCodigo& c : lista) {
     const QString t = QString::fromLatin1(c.tabela);
-    if (c.tipo == TipoCampoCodigo::Caminho)
+    if (c.tipo == TipoCodigo::Caminho)
       Executar(l,
                QStringLiteral("update ") + t +
                    QStringLiteral(" set caminho=replace(caminho,?,?) where caminho like 'Pendentes%'"),
                {antigo, novo});
-    else if (c.tipo == TipoCampoCodigo::Popup)
+    else if (c.tipo == TipoCodigo::Nota)
       Executar(l, QStringLiteral("update popups set chave=? where tabela=? and chave=?"),
                {novo, QString::fromLatin1(dono), antigo});
+    else if (c.tipo == TipoCodigo::Conta)
+      Executar(l, QStringLiteral("update contasc set codigo=concat('C',?) where codigo=concat('C',?)"),
+               {novo, antigo});
     else
       Executar(l,
                QStringLiteral("update ") + t + QStringLiteral(" set ") + QString::fromLatin1(c.campo) +
@@ -95,14 +98,14 @@ int main(int argc, char** argv) {
       t.start();
       for (int k = 0; k < np; ++k) {
         const auto& linha = plano.processos[static_cast<size_t>(k) * plano.processos.size() / np];
-        MudarLiteral(l, TabelasCodigoProcesso(), linha.antigo, linha.novo, "processos");
+        MudarLiteral(l, CamposCodigoProcesso(), linha.antigo, linha.novo, "processos");
       }
       porProcesso = t.elapsed() / 1000.0 / np;
       const int nc = std::max(1, np / 3);
       t.start();
       for (int k = 0; k < nc; ++k) {
         const auto& linha = plano.clientes[static_cast<size_t>(k) * plano.clientes.size() / nc];
-        MudarLiteral(l, TabelasCodigoCliente(), linha.antigo, linha.novo, "clientes");
+        MudarLiteral(l, CamposCodigoCliente(), linha.antigo, linha.novo, "clientes");
       }
       porCliente = t.elapsed() / 1000.0 / nc;
       Executar(l, QStringLiteral("rollback"));
@@ -135,8 +138,8 @@ int main(int argc, char** argv) {
     {
       Ligacao l = AbrirLigacao(def);
       std::vector<std::pair<QString, QStringList>> tabelas;
-      for (const auto* lista : {&TabelasCodigoProcesso(), &TabelasCodigoCliente()})
-        for (const CampoCodigo& cc : *lista) {
+      for (const auto& lista : {CamposCodigoProcesso(), CamposCodigoCliente()})
+        for (const CampoCodigo& cc : lista) {
           const QString tab = QString::fromLatin1(cc.tabela), campo = QString::fromLatin1(cc.campo);
           auto it =
               std::find_if(tabelas.begin(), tabelas.end(), [&](const auto& e) { return e.first == tab; });

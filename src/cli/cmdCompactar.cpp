@@ -76,6 +76,8 @@ class ComandoCompactar : public Comando {
       QTextStream& s = Saida();
       for (const compactar::LinhaPlano& l : r.plano)
         s << (l.juntar ? "juntar\t" : "cliente\t") << l.antigo << '\t' << l.novo << '\n';
+      if (r.pastasComOutroDono > 0)
+        s << "pastas com outro dono\t" << r.pastasComOutroDono << '\n';
       s.flush();
       return SaidaSucesso;
     }

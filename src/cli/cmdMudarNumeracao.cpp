@@ -56,6 +56,11 @@ class ComandoMudarNumeracao : public Comando {
       throw ErroUso(QStringLiteral("--continuar e --recomecar excluem-se."));
     par_.digitosCliente = p.value(QStringLiteral("digitos-cliente"));
     par_.digitosProcesso = p.value(QStringLiteral("digitos-processo"));
+    int n = 0;
+    if (!LerDigitosNumeracao(par_.digitosCliente, n))
+      throw ErroUso(QStringLiteral("--digitos-cliente tem de ser um número de 0 a 30."));
+    if (!LerDigitosNumeracao(par_.digitosProcesso, n))
+      throw ErroUso(QStringLiteral("--digitos-processo tem de ser um número de 0 a 30."));
     par_.campoClientes = p.value(QStringLiteral("campo-clientes"));
     par_.campoProcessos = p.value(QStringLiteral("campo-processos"));
     if (p.isSet(QStringLiteral("continuar"))) par_.anterior = Anterior::Continuar;
@@ -70,6 +75,9 @@ class ComandoMudarNumeracao : public Comando {
     if (par_.simular) {
       const ResultadoMudarNumeracao r = MudarNumeracao(ligacao, fs, contexto.interacao, par_);
       EscreverPlano(r.plano);
+      QTextStream& s = Saida();
+      for (const QString& c : r.pastasIgnoradas) s << "pasta ignorada\t" << c << '\n';
+      s.flush();
       return SaidaSucesso;
     }
     IniciarLogFicheiro(QStringLiteral("MUDANUMERACAO_"));

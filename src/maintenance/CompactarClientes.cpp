@@ -12,7 +12,9 @@
 #include "dbadmin/ComandosCopia.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
+#include "maintenance/CatalogoCodigos.h"
 #include "maintenance/ColacaoCodigos.h"
+#include "maintenance/DigitosCodigos.h"
 #include "maintenance/JuntarProcessos.h"
 #include "maintenance/MudarCodigo.h"
 
@@ -40,62 +42,34 @@ const QString kTemporario = QStringLiteral("~#");
 // Clients marked converted per statement.
 constexpr int kMarcasPorLote = 500;
 
-// The rows that follow a client and its processes in the database pass: the code columns
-// each table holds. Besides the tables a compaction always carried, every table of the
-// product that stores a client or process code: left behind, its rows would belong to
-// whichever client or process gets that code next.
-struct TabelaPassagem {
-  const char* tabela;
-  bool cliente;   // codcliente (the client's new code, or that of the process of the row)
-  bool processo;  // codprocesso
-  bool caminho;   // caminho (when the folders move)
-  bool popup;     // popups.chave of the rows whose tabela names the owner
-};
-constexpr TabelaPassagem kPassagem[] = {
-    {"agenda", true, true, false, false},
-    {"contas", true, true, false, false},
-    {"outros", false, true, false, false},
-    {"arqdoc", true, true, true, false},
-    {"documentos", true, false, false, false},
-    {"clientesassociados", true, false, false, false},
-    {"clientescontactos", true, false, false, false},
-    {"contasc", false, true, false, false},
-    {"credores", false, true, false, false},
-    {"documentoslinhas", false, true, false, false},
-    {"inventario", false, true, false, false},
-    {"logs", true, true, false, false},
-    {"planos", true, true, false, false},
-    {"avencas", true, false, false, false},
-    {"checklist", true, true, false, false},
-    {"ficheiros", true, true, false, false},
-    {"notificacoes", true, true, false, false},
-    {"negocios", false, true, false, false},
-    {"documentosflinhas", false, true, false, false},
-    {"orgaosinsolvencia", false, true, false, false},
-    {"popups", false, false, false, true},
-};
+// The tables whose rows follow a client and its processes: every table of the catalogue
+// (left behind, a row would belong to whichever client or process gets that code next).
+// clientes and processos change first, through temporary codes.
+std::vector<const TabelaCodigos*> TabelasPassagem() {
+  std::vector<const TabelaCodigos*> r;
+  for (const TabelaCodigos& t : CatalogoCodigos())
+    if (t.Nome() != QLatin1String("clientes") && t.Nome() != QLatin1String("processos")) r.push_back(&t);
+  return r;
+}
 
-// The client-keyed rows that follow a client, in the order they change.
-constexpr const char* kTabelasCliente[] = {
-    "agenda", "contas", "arqdoc", "documentos", "clientesassociados", "clientescontactos", "logs", "planos"};
-
-// The rows a process takes along; the first group also changes the client of the row.
-struct TabelaProcesso {
-  const char* tabela;
-  bool mudaCliente;
-};
-constexpr TabelaProcesso kTabelasProcesso[] = {
-    {"processos", true},   {"agenda", true},   {"contas", true},    {"outros", false},
-    {"arqdoc", true},      {"contasc", false}, {"credores", false}, {"documentoslinhas", false},
-    {"inventario", false}, {"logs", true},     {"planos", true},
-};
-
-// The other tables that store a client or process code (as in the database pass).
-constexpr const char* kOutrasTabelasCliente[] = {"avencas", "checklist", "ficheiros", "notificacoes"};
-constexpr TabelaProcesso kOutrasTabelasProcesso[] = {
-    {"checklist", true}, {"ficheiros", true},          {"notificacoes", true},
-    {"negocios", false}, {"documentosflinhas", false}, {"orgaosinsolvencia", false},
-};
+// The client-keyed rows that follow a client when it is handled on its own: the
+// compaction's own list first, in its order, then the other client columns.
+std::vector<CampoCodigo> CamposClienteMovido() {
+  std::vector<const TabelaCodigos*> t;
+  for (const TabelaCodigos& k : CatalogoCodigos())
+    if (k.Nome() != QLatin1String("clientes") && k.Nome() != QLatin1String("processos") &&
+        (k.Tem(TipoCodigo::Cliente) || k.Tem(TipoCodigo::Conta) || k.Tem(TipoCodigo::Nota)))
+      t.push_back(&k);
+  std::stable_sort(t.begin(), t.end(), [](const TabelaCodigos* a, const TabelaCodigos* b) {
+    return (a->ordemCompactar == 0 ? 1000 : a->ordemCompactar) < (b->ordemCompactar == 0 ? 1000 : b->ordemCompactar);
+  });
+  std::vector<CampoCodigo> r;
+  for (const TabelaCodigos* k : t)
+    for (const ColunaCodigo& c : k->colunas)
+      if (c.tipo == TipoCodigo::Cliente || c.tipo == TipoCodigo::Conta || c.tipo == TipoCodigo::Nota)
+        r.push_back({k->tabela, c.campo, c.tipo});
+  return r;
+}
 
 bool Escolhido(const QString& campo) {
   const QString c = campo.trimmed();
@@ -111,6 +85,7 @@ class Compactacao {
                                : p.ficheiroProgresso);
     if (Escolhido(p.campoClientes)) campoClientes_ = Campo(QStringLiteral("clientes"), p.campoClientes);
     if (Escolhido(p.campoProcessos)) campoProcessos_ = Campo(QStringLiteral("processos"), p.campoProcessos);
+    digitos_ = LerDigitosCodigos(l_);
   }
 
   ResultadoCompactar Executar() {
@@ -140,6 +115,20 @@ class Compactacao {
         i_.Mensagem(
             QStringLiteral("A base de dados já tem os códigos novos desta compactação e faltam mover pastas "
                            "de documentos. Continue a compactação para a terminar."));
+        r_.desistiu = true;
+        return r_;
+      }
+    }
+    if (!continuar_ && !p_.moverPastas) {
+      // Left where they are, those folders would hold another client's documents under its
+      // code.
+      const qint64 n = PastasComOutroDono(PlanoSimples());
+      if (n > 0 &&
+          i_.Perguntar(QStringLiteral("Sem \"Move pastas\", %1 pasta(s) de documentos de clientes ficam com o "
+                                      "código antigo, que passa a ser de outro cliente: esse cliente fica com "
+                                      "esses documentos.\n\nDeseja continuar?")
+                           .arg(n),
+                       Botoes::SimNao) != Resposta::Sim) {
         r_.desistiu = true;
         return r_;
       }
@@ -230,13 +219,15 @@ class Compactacao {
 
   // Old -> new for every client in code order; a new code that a later client still holds
   // would merge two clients, so it stops the run before anything changes.
-  static std::vector<LinhaPlano> Numerar(const QStringList& codigos) {
+  std::vector<LinhaPlano> Numerar(const QStringList& codigos) {
     std::vector<LinhaPlano> r;
     QSet<QString> pendentes;
     for (const QString& c : codigos) pendentes.insert(ChaveCodigo(c));
+    const int maximo = ComprimentoMaximoCodigo(l_, TipoCodigo::Cliente);
     int contador = 1;
     for (const QString& c : codigos) {
-      const QString novo = QString::number(contador++).rightJustified(5, QLatin1Char('0'));
+      const QString novo = QString::number(contador++).rightJustified(digitos_.cliente, QLatin1Char('0'));
+      VerificarComprimentoCodigo(novo, maximo);
       pendentes.remove(ChaveCodigo(c));
       if (pendentes.contains(ChaveCodigo(novo)))
         throw ErroTabrivo(
@@ -256,8 +247,6 @@ class Compactacao {
   }
 
   ResultadoCompactar Simular() {
-    std::vector<LinhaPlano> juntar;
-    if (p_.juntar != JuntarDuplicados::Nao) juntar = Duplicados();
     if (ExisteTabela(l_, kTabela) && p_.anterior != Anterior::Recomecar) {
       QSqlQuery q = tabrivo::Executar(
           l_, QStringLiteral("select codcliente1, codcliente2 from tmp_compactar_clientes where convertido=0 "
@@ -265,14 +254,40 @@ class Compactacao {
       while (q.next()) r_.plano.push_back({Texto(q.value(0)), Texto(q.value(1)), false});
       return r_;
     }
+    r_.plano = PlanoSimples();
+    if (!p_.moverPastas) r_.pastasComOutroDono = PastasComOutroDono(r_.plano);
+    return r_;
+  }
+
+  // The merges of same-name clients, then every remaining client with its new code.
+  std::vector<LinhaPlano> PlanoSimples() {
+    std::vector<LinhaPlano> plano;
+    if (p_.juntar != JuntarDuplicados::Nao) plano = Duplicados();
     QSet<QString> saem;
-    for (const LinhaPlano& l : juntar) saem.insert(l.antigo);
+    for (const LinhaPlano& l : plano) saem.insert(l.antigo);
     QStringList ficam;
     for (const QString& c : Clientes())
       if (!saem.contains(c)) ficam << c;
-    r_.plano = juntar;
-    for (const LinhaPlano& l : Numerar(ficam)) r_.plano.push_back(l);
-    return r_;
+    for (const LinhaPlano& l : Numerar(ficam)) plano.push_back(l);
+    return plano;
+  }
+
+  // Client folders that stay under an old code which another client receives.
+  qint64 PastasComOutroDono(const std::vector<LinhaPlano>& plano) {
+    QSet<QString> novos;
+    for (const LinhaPlano& l : plano)
+      if (!l.juntar) novos.insert(ChaveCodigo(l.novo));
+    qint64 n = 0;
+    for (const LinhaPlano& l : plano) {
+      if (l.antigo == l.novo || !novos.contains(ChaveCodigo(l.antigo))) continue;
+      try {
+        SistemaFicheiros::VerificarSegmento(l.antigo);
+      } catch (const ErroTabrivo&) {
+        continue;  // no folder can have that name
+      }
+      if (fs_.ExistePasta(fs_.Entrada(p_.raizDocumentos, l.antigo))) ++n;
+    }
+    return n;
   }
 
   void Compactar() {
@@ -346,6 +361,9 @@ class Compactacao {
     QString antigo, novo;
     bool geral = false;  // its GERAL folder exists
     std::vector<ProcessoPlano> processos;
+    // The other entries of its folder (files, folders of no process of its own): they move
+    // with it, or the client that gets the old code would find them in its folder.
+    QStringList soltas;
     bool Muda() const { return antigo != novo; }
   };
 
@@ -402,7 +420,7 @@ class Compactacao {
         throw ErroTabrivo(
             QStringLiteral("O código de cliente \"%1\" não pode ser compactado.").arg(l.antigo));
       posicao.insert(l.antigo, plano.size());
-      plano.push_back({l.antigo, l.novo, false, {}});
+      plano.push_back({l.antigo, l.novo, false, {}, {}});
     }
 
     Sequencias sequencias;
@@ -439,6 +457,7 @@ class Compactacao {
     }
 
     QHash<QString, QString> novos;  // key of a new process code -> old code
+    const int comprimento = ComprimentoMaximoCodigo(l_, TipoCodigo::Processo);
     for (ClientePlano& c : plano) {
       if (!c.Muda()) continue;
       QString maximo = maximoSemCliente.value(ChaveCodigo(c.novo));
@@ -449,11 +468,12 @@ class Compactacao {
         if (primeiro || partes.base != baseAnterior) {
           qint64 n = std::max<qint64>(juntar::Sequencia(c.novo, maximo), 0) + 1;
           while (sequencias.Usada(c.novo, n)) ++n;
-          baseNova = juntar::FormatarBase(c.novo, n);
+          baseNova = juntar::FormatarBase(c.novo, n, digitos_.processo);
           baseAnterior = partes.base;
           primeiro = false;
         }
         p.novo = baseNova + partes.sufixo;
+        VerificarComprimentoCodigo(p.novo, comprimento);
         const auto repetido = novos.constFind(ChaveCodigo(p.novo));
         if (repetido != novos.cend())
           throw ErroTabrivo(QStringLiteral("Os processos %1 e %2 ficariam com o mesmo código %3.")
@@ -505,6 +525,17 @@ class Compactacao {
         p.pasta = true;
         livres.insert(chave(c.antigo, p.antigo));
       }
+      if (!fs_.ExistePasta(pastaCliente)) continue;
+      QSet<QString> doPlano{ChaveCodigo(kGeral)};
+      for (const ProcessoPlano& p : c.processos) doPlano.insert(ChaveCodigo(p.antigo));
+      const QStringList entradas = QDir(pastaCliente).entryList(
+          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+      for (const QString& nome : entradas) {
+        if (doPlano.contains(ChaveCodigo(nome))) continue;
+        verificar(SistemaFicheiros::Juntar(pastaCliente, nome), c.novo, nome);
+        c.soltas << nome;
+        livres.insert(chave(c.antigo, nome));
+      }
     }
   }
 
@@ -537,9 +568,9 @@ class Compactacao {
                 QStringLiteral(", key idx_tcp_codprocesso1 (codprocesso1), key idx_tcp_temporario "
                                "(temporario))"));
     tabrivo::Executar(l_, QStringLiteral("create table ") + cam + QStringLiteral(" (cliente1 varchar(50)") +
-                              defCam + QStringLiteral(", pasta1 varchar(50)") + defCam +
-                              QStringLiteral(", destino varchar(110)") + defCam +
-                              QStringLiteral(", key idx_tca_origem (cliente1, pasta1))"));
+                              defCam + QStringLiteral(", pasta1 varchar(255)") + defCam +
+                              QStringLiteral(", destino varchar(320)") + defCam +
+                              QStringLiteral(", solta int not null default 0, key idx_tca_origem (cliente1, pasta1))"));
     tabrivo::Executar(l_, QStringLiteral("create table ") + est +
                               QStringLiteral(" (passo varchar(20) primary key, feito int)"));
     tabrivo::Executar(
@@ -548,11 +579,12 @@ class Compactacao {
 
     std::vector<QVariantList> clientes, processos, caminhos;
     QSet<QString> origens;  // a path segment pair is mapped once
-    auto caminho = [&](const QString& c1, const QString& nome1, const QString& c2, const QString& nome2) {
+    auto caminho = [&](const QString& c1, const QString& nome1, const QString& c2, const QString& nome2,
+                       bool solta = false) {
       const QString k = ChaveCodigo(c1) + QLatin1Char('\\') + ChaveCodigo(nome1);
       if (origens.contains(k)) return;
       origens.insert(k);
-      caminhos.push_back({c1, nome1, c2 + QLatin1Char('\\') + nome2});
+      caminhos.push_back({c1, nome1, c2 + QLatin1Char('\\') + nome2, solta ? 1 : 0});
     };
     qint64 ordemProcesso = 0;
     for (size_t i = 0; i < plano.size(); ++i) {
@@ -568,12 +600,13 @@ class Compactacao {
         ++ordemProcesso;
         if (p.pasta) caminho(c.antigo, p.antigo, c.novo, p.novo);
       }
+      for (const QString& nome : c.soltas) caminho(c.antigo, nome, c.novo, nome, true);
     }
     InserirLinhas(l_, cli, QStringLiteral("(codcliente1,codcliente2,ordem,geral,temporario)"), clientes);
     InserirLinhas(l_, pro,
                   QStringLiteral("(ordem,cliente,codprocesso1,codcliente2,codprocesso2,pasta,temporario)"),
                   processos);
-    InserirLinhas(l_, cam, QStringLiteral("(cliente1,pasta1,destino)"), caminhos);
+    InserirLinhas(l_, cam, QStringLiteral("(cliente1,pasta1,destino,solta)"), caminhos);
     // One step: the plan is there whole or not at all.
     QStringList nomes;
     for (const QString& t : {kTabela, kProcessos, kCaminhos, kEstado})
@@ -605,9 +638,19 @@ class Compactacao {
   }
 
   static bool TemProcesso(const QString& tabela) {
-    for (const TabelaPassagem& t : kPassagem)
-      if (tabela == QLatin1String(t.tabela)) return t.processo;
-    return false;
+    const TabelaCodigos* t = TabelaDoCatalogo(tabela);
+    return t != nullptr && t->Tem(TipoCodigo::Processo);
+  }
+
+  // The client's account ("C" + code) follows the client.
+  QString NovaConta(const QString& tabela, const QString& campo, const Colacoes& k) {
+    const Colacao col = LerColacao(l_, tabela, campo);
+    const QString v = QStringLiteral("t.") + CitarNome(campo);
+    return QStringLiteral("case when left(") + v + QStringLiteral(", 1) = 'C' then coalesce(concat('C', (select ") +
+           ComoColuna(QStringLiteral("m.codcliente2"), col, k.cli) +
+           QStringLiteral(" from tmp_compactar_clientes m force index (idx_tcc_codcliente1) where m.codcliente1 = ") +
+           ComoPlano(QStringLiteral("substring(") + v + QStringLiteral(", 2)"), col, k.cli) + QStringLiteral(")), ") +
+           v + QStringLiteral(") else ") + v + QStringLiteral(" end");
   }
 
   QString NovoProcesso(const QString& tabela, const Colacoes& k) {
@@ -634,16 +677,14 @@ class Compactacao {
   }
 
   // Whether the installation has the table (read once).
-  bool Existe(const QString& tabela) {
+  const QSet<QString>& Tabelas() {
     if (!tabelasLidas_) {
-      QSqlQuery q = tabrivo::Executar(
-          l_, QStringLiteral(
-                  "select lower(table_name) from information_schema.tables where table_schema = database()"));
-      while (q.next()) tabelas_.insert(q.value(0).toString());
+      tabelas_ = TabelasExistentes(l_);
       tabelasLidas_ = true;
     }
-    return tabelas_.contains(tabela.toLower());
+    return tabelas_;
   }
+  bool Existe(const QString& tabela) { return Tabelas().contains(tabela.toLower()); }
 
   // "Pendentes\<client>\<folder>\rest": the two segments follow the folder when it moves.
   QString NovoCaminho(const Colacoes& k) {
@@ -671,7 +712,8 @@ class Compactacao {
     const Colacoes k{LerColacao(l_, kTabela, QStringLiteral("codcliente1")),
                      LerColacao(l_, kProcessos, QStringLiteral("codprocesso1")),
                      LerColacao(l_, kCaminhos, QStringLiteral("cliente1"))};
-    const qint64 total = static_cast<qint64>(std::size(kPassagem)) + 2;
+    const std::vector<const TabelaCodigos*> tabelas = TabelasPassagem();
+    const qint64 total = static_cast<qint64>(tabelas.size()) + 2;
     qint64 feito = 0;
     return EmTransacao(l_, [&] {
       auto passo = [&](const QString& tabela) {
@@ -701,15 +743,35 @@ class Compactacao {
       tabrivo::Executar(l_,
                         QStringLiteral("update processos t join tmp_compactar_processos m on m.temporario = "
                                        "t.codprocesso set t.codprocesso = m.codprocesso2"));
-      for (const TabelaPassagem& tp : kPassagem) {
-        const QString tabela = QString::fromLatin1(tp.tabela);
+      for (const TabelaCodigos* tp : tabelas) {
+        const QString tabela = tp->Nome();
         if (!passo(tabela)) return false;
         if (!Existe(tabela)) continue;  // an installation without it has nothing to carry
         QStringList sets;               // the client first: it is looked up by the row's old process code
-        if (tp.cliente) sets << QStringLiteral("t.codcliente = ") + NovoCliente(tabela, k);
-        if (tp.processo) sets << QStringLiteral("t.codprocesso = ") + NovoProcesso(tabela, k);
-        if (tp.caminho && pastas) sets << QStringLiteral("t.caminho = ") + NovoCaminho(k);
-        if (tp.popup) sets << QStringLiteral("t.chave = ") + NovaChave(k);
+        for (const ColunaCodigo& col : tp->colunas) {
+          const QString campo = QString::fromLatin1(col.campo);
+          switch (col.tipo) {
+            case TipoCodigo::Cliente:
+              sets << QStringLiteral("t.codcliente = ") + NovoCliente(tabela, k);
+              break;
+            case TipoCodigo::Processo:
+              sets << QStringLiteral("t.codprocesso = ") + NovoProcesso(tabela, k);
+              break;
+            case TipoCodigo::Caminho:
+              if (pastas) sets << QStringLiteral("t.caminho = ") + NovoCaminho(k);
+              break;
+            case TipoCodigo::Nota:
+              sets << QStringLiteral("t.chave = ") + NovaChave(k);
+              break;
+            case TipoCodigo::Conta:
+              sets << QStringLiteral("t.") + CitarNome(campo) + QStringLiteral(" = ") + NovaConta(tabela, campo, k);
+              break;
+          }
+        }
+        // The client column is looked up by the row's old process code: it goes first.
+        std::stable_sort(sets.begin(), sets.end(), [](const QString& a, const QString& b) {
+          return a.startsWith(QLatin1String("t.codcliente")) && !b.startsWith(QLatin1String("t.codcliente"));
+        });
         if (sets.isEmpty()) continue;
         tabrivo::Executar(l_, QStringLiteral("update ") + CitarNome(tabela) + QStringLiteral(" t set ") +
                                   sets.join(QStringLiteral(", ")));
@@ -738,6 +800,23 @@ class Compactacao {
     if (!fs_.ExistePasta(origem) || QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) return;
     fs_.CriarPasta(clienteDestino);
     fs_.MoverPasta(origem, SistemaFicheiros::Juntar(clienteDestino, nome2));
+  }
+
+  // A loose entry of a client folder (file, link or folder) goes under the same name into
+  // the client's new folder, unless the step was done before a stop.
+  void MoverEntradaPlano(const QString& c1, const QString& nome, const QString& c2) {
+    const QString origem = SistemaFicheiros::Juntar(fs_.Entrada(p_.raizDocumentos, c1), nome);
+    const QString clienteDestino = fs_.Entrada(p_.raizDocumentos, c2);
+    const QString destino = SistemaFicheiros::Juntar(clienteDestino, nome);
+    const QFileInfo o(origem), d(destino);
+    if ((!o.exists() && !o.isSymLink()) || d.exists() || d.isSymLink()) return;
+    fs_.CriarPasta(clienteDestino);
+    if (o.isDir() && !o.isSymLink())
+      fs_.MoverPasta(origem, destino);
+    else if (o.isFile() && !o.isSymLink())
+      fs_.MoverFicheiro(origem, destino);
+    else if (!QDir().rename(origem, destino))  // a link is moved itself, never followed
+      throw ErroTabrivo(QStringLiteral("Não foi possível mover \"%1\" para \"%2\".").arg(origem, destino));
   }
 
   // After the database part: the folders client by client in plan order, with the
@@ -770,6 +849,13 @@ class Compactacao {
         processos[q.value(0).toInt()].push_back(
             {Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
     }
+    // The loose entries of each client's folder (a plan of an earlier version has none).
+    QHash<QString, QStringList> soltas;  // key of the old client code -> entry names
+    if (pastas && ExisteCampo(l_, kCaminhos, QStringLiteral("solta"))) {
+      QSqlQuery q = tabrivo::Executar(
+          l_, QStringLiteral("select m.cliente1, m.pasta1 from tmp_compactar_caminhos m where m.solta = 1"));
+      while (q.next()) soltas[ChaveCodigo(Texto(q.value(0)))] << Texto(q.value(1));
+    }
     const qint64 total = static_cast<qint64>(clientes.size());
     QVariantList feitos;
     qint64 n = 0;
@@ -793,6 +879,9 @@ class Compactacao {
           LogMensagem(QStringLiteral("Mover Processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);
           EscreverLog(QStringLiteral("Mover processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);
           if (pastas && p.pasta) MoverPastaPlano(c.antigo, p.antigo, c.novo, p.novo);
+        }
+        if (pastas) {
+          for (const QString& nome : soltas.value(ChaveCodigo(c.antigo))) MoverEntradaPlano(c.antigo, nome, c.novo);
         }
       }
       feitos << c.ordem;
@@ -826,20 +915,22 @@ class Compactacao {
     SistemaFicheiros::VerificarSegmento(c1);
     SistemaFicheiros::VerificarSegmento(c2);
     LogMensagem(QStringLiteral("Mover cliente ") + c1 + QStringLiteral(" para ") + c2);
-    for (const char* t : kTabelasCliente)
-      tabrivo::Executar(l_,
-                        QStringLiteral("update ") + CitarNome(QString::fromLatin1(t)) +
-                            QStringLiteral(" set codcliente=? where codcliente=?"),
-                        {c2, c1});
-    for (const char* t : kOutrasTabelasCliente)
-      if (Existe(QString::fromLatin1(t)))
+    for (const CampoCodigo& campo : CamposClienteMovido()) {
+      const QString tabela = CitarNome(QString::fromLatin1(campo.tabela));
+      if (!Existe(QString::fromLatin1(campo.tabela))) continue;
+      if (campo.tipo == TipoCodigo::Nota)
+        tabrivo::Executar(
+            l_, QStringLiteral("update ") + tabela + QStringLiteral(" set chave=? where tabela='clientes' and chave=?"),
+            {c2, c1});
+      else if (campo.tipo == TipoCodigo::Conta)
         tabrivo::Executar(l_,
-                          QStringLiteral("update ") + CitarNome(QString::fromLatin1(t)) +
-                              QStringLiteral(" set codcliente=? where codcliente=?"),
+                          QStringLiteral("update ") + tabela +
+                              QStringLiteral(" set codigo=concat('C', ?) where codigo=concat('C', ?)"),
                           {c2, c1});
-    if (Existe(QStringLiteral("popups")))
-      tabrivo::Executar(l_, QStringLiteral("update popups set chave=? where tabela='clientes' and chave=?"),
-                        {c2, c1});
+      else
+        tabrivo::Executar(l_, QStringLiteral("update ") + tabela + QStringLiteral(" set codcliente=? where codcliente=?"),
+                          {c2, c1});
+    }
     if (p_.moverPastas) MoveDocumentosGeral(c1, c2, apagar);
 
     QStringList processos;
@@ -875,48 +966,13 @@ class Compactacao {
     if (p_.moverPastas) {
       // Folder, rows and the paths of its documents together.
       juntar::MoveProcesso(l_, fs_, p_.raizDocumentos, c1, processo, c2, novo);
-      MoverOutrasLinhasProcesso(processo, c2, novo);
       return;
     }
     EscreverLog(QStringLiteral("Mover processo ") + processo + QStringLiteral(" --> ") + novo);
     EmTransacao(l_, [&] {
-      for (const TabelaProcesso& t : kTabelasProcesso) {
-        const QString tabela = CitarNome(QString::fromLatin1(t.tabela));
-        if (t.mudaCliente)
-          tabrivo::Executar(l_,
-                            QStringLiteral("update ") + tabela +
-                                QStringLiteral(" set codprocesso=?,codcliente=? where codprocesso=?"),
-                            {novo, c2, processo});
-        else
-          tabrivo::Executar(
-              l_,
-              QStringLiteral("update ") + tabela + QStringLiteral(" set codprocesso=? where codprocesso=?"),
-              {novo, processo});
-      }
-      MoverOutrasLinhasProcesso(processo, c2, novo);
+      juntar::MoverLinhasProcesso(l_, Tabelas(), c1, processo, c2, novo);
       return true;
     });
-  }
-
-  // The rows of the other tables that store a process code, and its notes.
-  void MoverOutrasLinhasProcesso(const QString& processo, const QString& c2, const QString& novo) {
-    for (const TabelaProcesso& t : kOutrasTabelasProcesso) {
-      const QString tabela = QString::fromLatin1(t.tabela);
-      if (!Existe(tabela)) continue;
-      if (t.mudaCliente)
-        tabrivo::Executar(l_,
-                          QStringLiteral("update ") + CitarNome(tabela) +
-                              QStringLiteral(" set codprocesso=?,codcliente=? where codprocesso=?"),
-                          {novo, c2, processo});
-      else
-        tabrivo::Executar(l_,
-                          QStringLiteral("update ") + CitarNome(tabela) +
-                              QStringLiteral(" set codprocesso=? where codprocesso=?"),
-                          {novo, processo});
-    }
-    if (Existe(QStringLiteral("popups")))
-      tabrivo::Executar(l_, QStringLiteral("update popups set chave=? where tabela='processos' and chave=?"),
-                        {novo, processo});
   }
 
   // The client's GERAL folder goes with it. Only a merge of two same-name clients may put
@@ -990,6 +1046,7 @@ class Compactacao {
   QString campoClientes_;
   QString campoProcessos_;
   ResultadoCompactar r_;
+  DigitosCodigos digitos_;  // the office's widths
   bool continuar_ = false;  // continue the plan of an interrupted run
 };
 

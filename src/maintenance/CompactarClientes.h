@@ -9,7 +9,8 @@
 #include "foundation/modADO.h"
 
 // Closing the gaps in the client numbering: every client, in code order, gets the
-// consecutive five-digit code 00001, 00002, ...; its rows and processes follow it and, when
+// consecutive code 00001, 00002, ... (the office's digits, five by default); its rows and
+// processes follow it and, when
 // asked, its document folders. Clients of the same name can first be merged into the first
 // or the last of them. The plan lives in the work table tmp_compactar_clientes, so an
 // interrupted run can be continued.
@@ -45,6 +46,8 @@ struct LinhaPlano {
 struct ResultadoCompactar {
   std::vector<LinhaPlano> plano;  // filled by a simulation
   qint64 clientes = 0;            // clients handled by this run
+  // Without folder moves: client folders left under a code that another client receives.
+  qint64 pastasComOutroDono = 0;
   bool cancelado = false;         // stopped on request; the plan table stays for a continuation
   bool desistiu = false;          // not started: a failed backup or the question about an earlier run
 };

@@ -8,6 +8,8 @@
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
+#include "maintenance/CatalogoCodigos.h"
+#include "maintenance/DigitosCodigos.h"
 #include "maintenance/MudarCodigo.h"
 
 namespace tabrivo::juntar {
@@ -16,18 +18,6 @@ namespace {
 
 // Codes bound per "in (...)" list.
 constexpr int kCodigosPorConsulta = 500;
-
-// The rows a process takes along, in the order they are changed; the first group also
-// changes the client of the row.
-struct TabelaProcesso {
-  const char* tabela;
-  bool mudaCliente;
-};
-constexpr TabelaProcesso kTabelas[] = {
-    {"processos", true},   {"agenda", true},   {"contas", true},    {"outros", false},
-    {"arqdoc", true},      {"contasc", false}, {"credores", false}, {"documentoslinhas", false},
-    {"inventario", false}, {"logs", true},     {"planos", true},
-};
 
 // Characters, as the database counts them.
 qint64 Caracteres(const QString& s) { return s.toUcs4().size(); }
@@ -59,7 +49,8 @@ qsizetype InicioSequencia(const QString& cliente, const QString& codigo) {
 // client already has (the codes are unique across clients).
 class Numerador {
  public:
-  Numerador(Ligacao& ligacao, const QString& cliente) : cliente_(cliente) {
+  Numerador(Ligacao& ligacao, const QString& cliente)
+      : cliente_(cliente), digitos_(LerDigitosCodigos(ligacao).processo) {
     const QString padrao = EscaparLike(cliente + QLatin1Char('.')) + QLatin1Char('%');
     const QString maximo = Texto(ObterValor(
         ligacao, QStringLiteral("max(codprocesso)"), QStringLiteral("processos"),
@@ -79,11 +70,12 @@ class Numerador {
   QString Proximo() {
     while (ocupados_.contains(proximo_)) ++proximo_;
     ocupados_.insert(proximo_);
-    return FormatarBase(cliente_, proximo_++);
+    return FormatarBase(cliente_, proximo_++, digitos_);
   }
 
  private:
   QString cliente_;
+  int digitos_;
   qint64 proximo_ = 1;
   QSet<qint64> ocupados_;
 };
@@ -133,6 +125,7 @@ PlanoJuntarProcessos Planear(Ligacao& ligacao, SistemaFicheiros& fs, const Param
     QString baseAnterior, baseNova;
     bool primeiro = true;
     QHash<QString, QString> novos;  // key of the new code -> old code
+    const int maximo = ComprimentoMaximoCodigo(ligacao, TipoCodigo::Processo);
     while (q.next()) {
       const QString antigo = Texto(q.value(0));
       const PartesCodigo partes = SepararCodigo(p.origem, antigo);
@@ -142,6 +135,7 @@ PlanoJuntarProcessos Planear(Ligacao& ligacao, SistemaFicheiros& fs, const Param
         primeiro = false;
       }
       const QString novo = baseNova + partes.sufixo;
+      VerificarComprimentoCodigo(novo, maximo);
       const auto repetido = novos.constFind(ChaveCodigo(novo));
       if (repetido != novos.cend())
         throw ErroTabrivo(QStringLiteral("Os processos %1 e %2 ficariam com o mesmo código %3.")
@@ -174,13 +168,19 @@ PlanoJuntarProcessos Planear(Ligacao& ligacao, SistemaFicheiros& fs, const Param
     }
     return n;
   };
-  for (const TabelaProcesso& t : kTabelas) {
-    const QString tabela = QString::fromLatin1(t.tabela);
+  const QSet<QString> existentes = TabelasExistentes(ligacao);
+  for (const TabelaCodigos* t : TabelasProcessoMovido()) {
+    const QString tabela = t->Nome();
+    if (!existentes.contains(tabela)) continue;
     plano.linhas.push_back({tabela, contar(antigos,
                                            QStringLiteral("select count(*) from ") + CitarNome(tabela) +
                                                QStringLiteral(" where codprocesso in ("),
                                            {})});
   }
+  if (existentes.contains(QStringLiteral("popups")))
+    plano.linhas.push_back(
+        {QStringLiteral("popups"),
+         contar(antigos, QStringLiteral("select count(*) from popups where tabela = 'processos' and chave in ("), {})});
   // The paths "Pendentes\origin\process" and below, as MudarCaminhosDocumentos finds them.
   const QString raizCaminhos = CaminhoDocumentosCliente(p.origem) + QLatin1Char('\\');
   plano.linhas.push_back(
@@ -206,8 +206,8 @@ qint64 Sequencia(const QString& cliente, const QString& codigo) {
   return ok ? n : -1;
 }
 
-QString FormatarBase(const QString& cliente, qint64 sequencia) {
-  return cliente + QLatin1Char('.') + QString::number(sequencia).rightJustified(4, QLatin1Char('0'));
+QString FormatarBase(const QString& cliente, qint64 sequencia, int digitos) {
+  return cliente + QLatin1Char('.') + QString::number(sequencia).rightJustified(digitos, QLatin1Char('0'));
 }
 
 Condicao GetMascara(const QString& cliente, const QString& inicial, const QString& final,
@@ -311,19 +311,7 @@ void MoveProcesso(Ligacao& ligacao, SistemaFicheiros& fs, const QString& raizDoc
 
   try {
     EmTransacao(ligacao, [&] {
-      for (const TabelaProcesso& t : kTabelas) {
-        const QString tabela = CitarNome(QString::fromLatin1(t.tabela));
-        if (t.mudaCliente)
-          Executar(ligacao,
-                   QStringLiteral("update ") + tabela +
-                       QStringLiteral(" set codprocesso=?,codcliente=? where codprocesso=?"),
-                   {novo, destino, processo});
-        else
-          Executar(
-              ligacao,
-              QStringLiteral("update ") + tabela + QStringLiteral(" set codprocesso=? where codprocesso=?"),
-              {novo, processo});
-      }
+      MoverLinhasProcesso(ligacao, TabelasExistentes(ligacao), origem, processo, destino, novo);
       if (pastaNoDestino)
         MudarCaminhosDocumentos(ligacao, CaminhoDocumentosProcesso(origem, processo),
                                 CaminhoDocumentosProcesso(destino, novo));
@@ -339,6 +327,35 @@ void MoveProcesso(Ligacao& ligacao, SistemaFicheiros& fs, const QString& raizDoc
     }
     throw;
   }
+}
+
+void MoverLinhasProcesso(Ligacao& ligacao, const QSet<QString>& tabelas, const QString& origem,
+                         const QString& processo, const QString& destino, const QString& novo) {
+  for (const TabelaCodigos* t : TabelasProcessoMovido()) {
+    const QString nome = t->Nome();
+    if (!tabelas.contains(nome)) continue;
+    QString sets;
+    QVariantList valores;
+    if (const ColunaCodigo* conta = t->Coluna(TipoCodigo::Conta)) {
+      // Only the origin client's account follows; an entry on another account stays.
+      const QString campo = CitarNome(QString::fromLatin1(conta->campo));
+      sets += campo + QStringLiteral(" = case when ") + campo + QStringLiteral(" = concat('C', ?) then concat('C', ?) else ") +
+              campo + QStringLiteral(" end, ");
+      valores << origem << destino;
+    }
+    sets += QStringLiteral("codprocesso=?");
+    valores << novo;
+    if (t->Tem(TipoCodigo::Cliente)) {
+      sets += QStringLiteral(",codcliente=?");
+      valores << destino;
+    }
+    valores << processo;
+    Executar(ligacao, QStringLiteral("update ") + CitarNome(nome) + QStringLiteral(" set ") + sets +
+                          QStringLiteral(" where codprocesso=?"),
+             valores);
+  }
+  if (tabelas.contains(QStringLiteral("popups")))
+    Executar(ligacao, QStringLiteral("update popups set chave=? where tabela='processos' and chave=?"), {novo, processo});
 }
 
 qint64 PlanoJuntarProcessos::TotalLinhas() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -66,13 +67,13 @@ PartesCodigo SepararCodigo(const QString& cliente, const QString& codigo);
 // The sequence number right after "cliente." in codigo (case ignored); -1 when the code has
 // none there.
 qint64 Sequencia(const QString& cliente, const QString& codigo);
-// cliente + "." + the sequence, four digits at least.
-QString FormatarBase(const QString& cliente, qint64 sequencia);
+// cliente + "." + the sequence, `digitos` digits at least (the office's width).
+QString FormatarBase(const QString& cliente, qint64 sequencia, int digitos = 4);
 
 // The next free base of a client: its client code, ".", and the sequence of the text
-// maximum of its codes that have one (digits right after "cliente.") plus one, four digits
-// at least. A sequence that any process code already uses (of this client or another) is
-// skipped.
+// maximum of its codes that have one (digits right after "cliente.") plus one, with the
+// office's digits (LerDigitosCodigos). A sequence that any process code already uses (of
+// this client or another) is skipped.
 QString ProximoProcesso(Ligacao& ligacao, const QString& cliente);
 
 // Moves one process: the activity-log line "Mover processo P --> N"; its folder
@@ -84,6 +85,15 @@ QString ProximoProcesso(Ligacao& ligacao, const QString& cliente);
 void MoveProcesso(Ligacao& ligacao, SistemaFicheiros& fs, const QString& raizDocumentos,
                   const QString& origem, const QString& processo, const QString& destino,
                   const QString& novo);
+
+// The rows of one process that moves from client origem to client destino under the code
+// novo: every table of the catalogue that stores a process code (its client column too,
+// where the table has one), the process's notes, and its entries of the origin client's
+// account ("C" + origem becomes "C" + destino). tabelas: the installation's tables
+// (TabelasExistentes); the others are skipped. Each statement runs on the connection as
+// it is: the caller holds the transaction.
+void MoverLinhasProcesso(Ligacao& ligacao, const QSet<QString>& tabelas, const QString& origem,
+                         const QString& processo, const QString& destino, const QString& novo);
 
 struct LinhaPlano {
   QString antigo;

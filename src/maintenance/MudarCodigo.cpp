@@ -10,7 +10,7 @@ namespace tabrivo {
 
 namespace {
 
-using T = TipoCampoCodigo;
+using T = TipoCodigo;
 
 const QString kPendentes = QStringLiteral("Pendentes");
 
@@ -20,7 +20,15 @@ qint64 Caracteres(const QString& s) { return s.toUcs4().size(); }
 void Actualizar(Ligacao& ligacao, const QString& prefixo, const CampoCodigo& c, const QString& antigo,
                 const QString& novo, const char* dono) {
   const QString tabela = CitarNome(prefixo + QString::fromLatin1(c.tabela));
-  if (c.tipo == T::Popup) {
+  if (c.tipo == T::Conta) {
+    Executar(ligacao,
+             QStringLiteral("update ") + tabela + QStringLiteral(" set ") + CitarNome(QString::fromLatin1(c.campo)) +
+                 QStringLiteral("=concat('C', ?) where ") + CitarNome(QString::fromLatin1(c.campo)) +
+                 QStringLiteral("=concat('C', ?)"),
+             {novo, antigo});
+    return;
+  }
+  if (c.tipo == T::Nota) {
     Executar(ligacao,
              QStringLiteral("update ") + tabela + QStringLiteral(" set chave=? where tabela=? and chave=?"),
              {novo, QString::fromLatin1(dono), antigo});
@@ -34,51 +42,6 @@ void Actualizar(Ligacao& ligacao, const QString& prefixo, const CampoCodigo& c, 
 }
 
 }  // namespace
-
-const std::vector<CampoCodigo>& TabelasCodigoCliente() {
-  static const std::vector<CampoCodigo> lista = {
-      {"clientes", "codcliente", T::Codigo},
-      {"agenda", "codcliente", T::Codigo},
-      {"arqdoc", "codcliente", T::Codigo},
-      {"arqdoc", "caminho", T::Caminho},
-      {"avencas", "codcliente", T::Codigo},
-      {"contas", "codcliente", T::Codigo},
-      {"checklist", "codcliente", T::Codigo},
-      {"clientesassociados", "codcliente", T::Codigo},
-      {"clientescontactos", "codcliente", T::Codigo},
-      {"documentos", "codcliente", T::Codigo},
-      {"ficheiros", "codcliente", T::Codigo},
-      {"logs", "codcliente", T::Codigo},
-      {"notificacoes", "codcliente", T::Codigo},
-      {"popups", "chave", T::Popup},
-      {"processos", "codcliente", T::Codigo},
-  };
-  return lista;
-}
-
-const std::vector<CampoCodigo>& TabelasCodigoProcesso() {
-  static const std::vector<CampoCodigo> lista = {
-      {"agenda", "codprocesso", T::Codigo},
-      {"arqdoc", "codprocesso", T::Codigo},
-      {"arqdoc", "caminho", T::Caminho},
-      {"contas", "codprocesso", T::Codigo},
-      {"contasc", "codprocesso", T::Codigo},
-      {"checklist", "codprocesso", T::Codigo},
-      {"credores", "codprocesso", T::Codigo},
-      {"documentoslinhas", "codprocesso", T::Codigo},
-      {"documentosflinhas", "codprocesso", T::Codigo},
-      {"ficheiros", "codprocesso", T::Codigo},
-      {"inventario", "codprocesso", T::Codigo},
-      {"logs", "codprocesso", T::Codigo},
-      {"negocios", "codprocesso", T::Codigo},
-      {"notificacoes", "codprocesso", T::Codigo},
-      {"orgaosinsolvencia", "codprocesso", T::Codigo},
-      {"outros", "codprocesso", T::Codigo},
-      {"popups", "chave", T::Popup},
-      {"processos", "codprocesso", T::Codigo},
-  };
-  return lista;
-}
 
 void VerificarPrefixoTabela(const QString& prefixo) {
   static const QRegularExpression valido(QStringLiteral("^[A-Za-z0-9_]*$"));
@@ -130,7 +93,7 @@ void MudarCodigoCliente(Ligacao& ligacao, const QString& antigo, const QString& 
   SistemaFicheiros::VerificarSegmento(antigo);
   SistemaFicheiros::VerificarSegmento(novo);
   EscreverLogFicheiro(QStringLiteral("Mudar cliente: codigoclienteantigo ==> codigoclientenovo"));
-  for (const CampoCodigo& c : TabelasCodigoCliente()) {
+  for (const CampoCodigo& c : CamposCodigoCliente()) {
     if (c.tipo == T::Caminho)
       MudarCaminhosDocumentos(ligacao, CaminhoDocumentosCliente(antigo), CaminhoDocumentosCliente(novo),
                               prefixoTabela);
@@ -151,7 +114,7 @@ void MudarCodigoProcesso(Ligacao& ligacao, const QString& antigo, const QString&
                          QStringLiteral("codprocesso=?"), {antigo})
                   .toString();
   EscreverLogFicheiro(QStringLiteral("Mudar processo: codigoprocessoantigo ==> codigoprocessonovo"));
-  for (const CampoCodigo& c : TabelasCodigoProcesso()) {
+  for (const CampoCodigo& c : CamposCodigoProcesso()) {
     if (c.tipo == T::Caminho) {
       if (!cliente.isEmpty())
         MudarCaminhosDocumentos(ligacao, CaminhoDocumentosProcesso(cliente, antigo),

@@ -4,35 +4,19 @@
 #include <vector>
 
 #include "foundation/modADO.h"
+#include "maintenance/CatalogoCodigos.h"
 
 namespace tabrivo {
 
-// What a table stores of a client or process code.
-enum class TipoCampoCodigo {
-  Codigo,   // the code itself, in the named column
-  Caminho,  // arqdoc.caminho: the code as a folder name inside "Pendentes\..." paths
-  Popup     // popups.chave of the rows whose tabela names the owner
-};
-
-struct CampoCodigo {
-  const char* tabela;
-  const char* campo;
-  TipoCampoCodigo tipo;
-};
-
-// The product tables that store a client code, in the order they are rewritten.
-const std::vector<CampoCodigo>& TabelasCodigoCliente();
-// The product tables that store a process code, in the order they are rewritten.
-const std::vector<CampoCodigo>& TabelasCodigoProcesso();
-
-// Changes a client code in every client-keyed table (prefixoTabela before each table
-// name: "" for the live tables, "tmp_" for a merge's working copies). Document paths
+// Changes a client code in every column of the catalogue that stores it (prefixoTabela
+// before each table name: "" for the live tables, "tmp_" for a merge's working copies); the
+// client's account in contasc ("C" + code) follows it. Document paths
 // change only in their client segment ("Pendentes\<code>\..."). Codes must be usable as
 // folder names. Each statement commits on its own.
 void MudarCodigoCliente(Ligacao& ligacao, const QString& antigo, const QString& novo,
                         const QString& prefixoTabela = QString());
 
-// Changes a process code in every process-keyed table; processos.codcliente is not
+// Changes a process code in every column of the catalogue that stores it; processos.codcliente is not
 // touched. Document paths change only in the process segment under its client's folder
 // ("Pendentes\<client>\<code>\..."): clienteAntigo is the client code those paths carry
 // now (when empty it is read from processos).

@@ -1,5 +1,6 @@
 #include "maintenance/MudarNumeracao.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -8,6 +9,7 @@
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
+#include "maintenance/CatalogoCodigos.h"
 #include "maintenance/ColacaoCodigos.h"
 #include "maintenance/MudarCodigo.h"
 #include "maintenance/MudarPasta.h"
@@ -33,11 +35,6 @@ const QString kSufixoSimulacao = QStringLiteral("_sim");
 // Plan rows marked converted per statement.
 constexpr int kMarcasPorLote = 500;
 
-bool LerDigitos(const QString& texto, int& digitos) {
-  bool ok = false;
-  digitos = texto.trimmed().toInt(&ok);
-  return ok && digitos >= 0 && digitos <= 30;
-}
 
 // The work tables take the collation of clientes.codcliente and processos.codprocesso; a
 // dependent table may have another one (another collation of one character set cannot
@@ -59,7 +56,7 @@ class Conversao {
  private:
   bool TipoNumeracaoNova();
   void ApagarTabelas(const QString& sufixo);
-  void VerificarCodigosAntigos();
+  void VerificarDestinos(const PlanoNumeracao& plano);
   // The plan in tmpcli/tmppro, or, for a simulation, in temporary tables of this session
   // (tmpcli_sim/tmppro_sim) with nothing of the database changed.
   void CriarPlano(bool simulacao);
@@ -67,16 +64,26 @@ class Conversao {
   ColacoesPassagem ColacoesPlano(bool simulacao);
   void ContarPlano(PlanoNumeracao& plano, const QString& tabCli, const QString& tabPro, bool simulacao);
   bool BaseDadosConvertida();
+  void DigitosDoPlano(int& cliente, int& processo);
   void ConverterBaseDados();
   bool ConverterPastasProcessos();
   bool ConverterPastasClientes();
   void Marcar(const QString& tabela, const QString& campo, QStringList& codigos);
+  // A folder step skipped: the code cannot be a folder name.
+  void Ignorar(const QString& codigo) {
+    const QString linha =
+        QStringLiteral("O código \"%1\" não pode ser nome de pasta: a sua pasta não foi mudada.").arg(codigo);
+    Log(linha);
+    i_.Progresso(linha);
+    ignoradas_ << codigo;
+  }
 
   Ligacao& l_;
   SistemaFicheiros& fs_;
   Interacao& i_;
   const ParametrosMudarNumeracao& p_;
   int digCli_ = 0, digPro_ = 0;
+  QStringList ignoradas_;
   QString campoCli_, campoPro_;  // quoted, or empty
 };
 
@@ -97,16 +104,64 @@ bool Conversao::BaseDadosConvertida() {
          1;
 }
 
-// Every code that the plan will use as a folder name must be one; refused before anything
-// changes.
-void Conversao::VerificarCodigosAntigos() {
-  QSqlQuery q = Executar(
-      l_,
-      QStringLiteral("select codcliente from clientes where substring(codcliente,1,1) in ('C','S') "
-                     "union select distinct codcliente from processos "
-                     "where substring(codcliente,1,1) in ('C','S') "
-                     "union select codprocesso from processos where substring(codcliente,1,1) in ('C','S')"));
-  while (q.next()) SistemaFicheiros::VerificarSegmento(Texto(q.value(0)));
+// The widths of the plan left by an interrupted run: recorded with it, or, for the plan of
+// an earlier version, read off its new codes; -1 where the plan cannot tell.
+void Conversao::DigitosDoPlano(int& cliente, int& processo) {
+  cliente = processo = -1;
+  if (ExisteTabela(l_, kTmpEstado)) {
+    QSqlQuery q = Executar(l_, QStringLiteral("select passo, feito from tmpnumeracao where passo in "
+                                              "('digitoscliente', 'digitosprocesso')"));
+    while (q.next())
+      (q.value(0).toString() == QLatin1String("digitoscliente") ? cliente : processo) = q.value(1).toInt();
+  }
+  auto lido = [](const QVariant& v) { return v.isNull() ? -1 : v.toInt(); };
+  if (cliente < 0) cliente = lido(ObterTotal(l_, QStringLiteral("min(char_length(codcliente2))"), kTmpCli));
+  if (processo < 0)
+    processo =
+        lido(ObterTotal(l_, QStringLiteral("min(char_length(substring_index(codprocesso2, '.', -1)))"), kTmpPro));
+}
+
+// A code that no folder can have: its folder steps are skipped (and reported); the rest
+// of the conversion goes on.
+bool ServeDePasta(const QString& codigo) {
+  try {
+    SistemaFicheiros::VerificarSegmento(codigo);
+    return true;
+  } catch (const ErroTabrivo&) {
+    return false;
+  }
+}
+
+// Before the database pass: every folder that the plan moves must find its destination
+// free, or the documents of two codes would be merged into one folder. A destination that
+// is the folder of another process of the same client that moves too is left to its turn.
+void Conversao::VerificarDestinos(const PlanoNumeracao& plano) {
+  QHash<QString, QSet<QString>> origens;  // key of the old client -> keys of its moving process folders
+  for (const LinhaPlanoNumeracao& l : plano.processos)
+    if (ServeDePasta(SemZ(l.clienteAntigo)) && ServeDePasta(SemZ(l.antigo)))
+      origens[ChaveCodigo(SemZ(l.clienteAntigo))].insert(ChaveCodigo(SemZ(l.antigo)));
+  auto existe = [](const QString& caminho) { return QFileInfo::exists(caminho) || QFileInfo(caminho).isSymLink(); };
+  for (const LinhaPlanoNumeracao& l : plano.processos) {
+    const QString cliente = SemZ(l.clienteAntigo), antigo = SemZ(l.antigo);
+    if (!ServeDePasta(cliente) || !ServeDePasta(antigo) || !ServeDePasta(l.novo)) continue;
+    const QString pasta = fs_.Entrada(p_.raizDocumentos, cliente);
+    const QString d1 = fs_.Entrada(pasta, antigo), d2 = fs_.Entrada(pasta, l.novo);
+    if (!fs_.ExistePasta(d1) || ChaveCodigo(antigo) == ChaveCodigo(l.novo)) continue;
+    if (existe(d2) && !origens.value(ChaveCodigo(cliente)).contains(ChaveCodigo(l.novo)))
+      throw ErroTabrivo(QStringLiteral("A pasta \"%1\" do novo código do processo %2 já existe. Mude-a ou apague-a "
+                                       "antes da conversão.")
+                            .arg(d2, l.antigo));
+  }
+  for (const LinhaPlanoNumeracao& l : plano.clientes) {
+    const QString antigo = SemZ(l.antigo);
+    if (!ServeDePasta(antigo) || !ServeDePasta(l.novo)) continue;
+    if (!fs_.ExistePasta(fs_.Entrada(p_.raizDocumentos, antigo))) continue;
+    const QString d2 = fs_.Entrada(p_.raizDocumentos, l.novo);
+    if (existe(d2))
+      throw ErroTabrivo(QStringLiteral("A pasta \"%1\" do novo código do cliente %2 já existe. Mude-a ou apague-a "
+                                       "antes da conversão.")
+                            .arg(d2, l.antigo));
+  }
 }
 
 void Conversao::CriarPlano(bool simulacao) {
@@ -151,7 +206,10 @@ void Conversao::CriarPlano(bool simulacao) {
   } else {
     Executar(l_, QStringLiteral("create table ") + est +
                      QStringLiteral(" (passo varchar(20) primary key, feito int)"));
-    Executar(l_, QStringLiteral("insert into ") + est + QStringLiteral(" values ('bd', 0)"));
+    // The widths belong to the plan: a continuation must not record others.
+    Executar(l_, QStringLiteral("insert into ") + est +
+                     QStringLiteral(" values ('bd', 0), ('digitoscliente', ?), ('digitosprocesso', ?)"),
+             {digCli_, digPro_});
     Log(QStringLiteral("Cria fichas de clientes inexistentes"));
     Executar(l_, QStringLiteral(
                      "insert into clientes (codcliente, nome, historico,iva,vh) select distinct "
@@ -183,9 +241,11 @@ void Conversao::CriarPlano(bool simulacao) {
             QStringLiteral(
                 "  where substring(codcliente,1,1) in ('C','S')  order by ano, substring(codcliente,7) "));
     qint64 contador = 1;
+    const int maximo = ComprimentoMaximoCodigo(l_, TipoCodigo::Cliente);
     while (q.next()) {
       QString codigo = FormatarContador(contador, digCli_);
       while (ocupadosCli.contains(ChaveCodigo(codigo))) codigo = FormatarContador(++contador, digCli_);
+      VerificarComprimentoCodigo(codigo, maximo);
       ocupadosCli.insert(ChaveCodigo(codigo));
       linhas.push_back({Texto(q.value(0)), codigo});
       ++contador;
@@ -213,6 +273,7 @@ void Conversao::CriarPlano(bool simulacao) {
     QString anterior;
     bool primeiro = true;
     qint64 contador = 1;
+    const int maximo = ComprimentoMaximoCodigo(l_, TipoCodigo::Processo);
     while (q.next()) {
       const QString cliente = Texto(q.value(0));
       if (primeiro || cliente != anterior) {
@@ -223,6 +284,7 @@ void Conversao::CriarPlano(bool simulacao) {
       const QString base = Texto(q.value(4)) + QLatin1Char('.');
       QString codigo = base + FormatarContador(contador, digPro_);
       while (ocupadosPro.contains(ChaveCodigo(codigo))) codigo = base + FormatarContador(++contador, digPro_);
+      VerificarComprimentoCodigo(codigo, maximo);
       ocupadosPro.insert(ChaveCodigo(codigo));
       linhas.push_back({cliente, Texto(q.value(4)), Texto(q.value(1)), codigo});
       ++contador;
@@ -265,13 +327,12 @@ void Conversao::LerPlano(PlanoNumeracao& plano, const QString& sufixo) {
 // column, grouped by table.
 struct ColunaPassagem {
   QString campo;
-  TipoCampoCodigo tipo;
-  bool cliente;  // a client code (else a process code)
+  TipoCodigo tipo;
 };
 
 std::vector<std::pair<QString, std::vector<ColunaPassagem>>> TabelasPassagem() {
   std::vector<std::pair<QString, std::vector<ColunaPassagem>>> r;
-  auto juntar = [&r](const std::vector<CampoCodigo>& lista, bool cliente) {
+  auto juntar = [&r](const std::vector<CampoCodigo>& lista) {
     for (const CampoCodigo& c : lista) {
       const QString t = QString::fromLatin1(c.tabela);
       auto it = std::find_if(r.begin(), r.end(), [&](const auto& e) { return e.first == t; });
@@ -279,19 +340,15 @@ std::vector<std::pair<QString, std::vector<ColunaPassagem>>> TabelasPassagem() {
         r.push_back({t, {}});
         it = r.end() - 1;
       }
-      if (c.tipo == TipoCampoCodigo::Caminho &&
-          std::any_of(it->second.begin(), it->second.end(),
-                      [](const ColunaPassagem& k) { return k.tipo == TipoCampoCodigo::Caminho; }))
+      // A column in both lists (the paths, the notes) is rewritten once for both owners.
+      if (std::any_of(it->second.begin(), it->second.end(),
+                      [&](const ColunaPassagem& k) { return k.tipo == c.tipo; }))
         continue;
-      if (c.tipo == TipoCampoCodigo::Popup &&
-          std::any_of(it->second.begin(), it->second.end(),
-                      [](const ColunaPassagem& k) { return k.tipo == TipoCampoCodigo::Popup; }))
-        continue;
-      it->second.push_back({QString::fromLatin1(c.campo), c.tipo, cliente});
+      it->second.push_back({QString::fromLatin1(c.campo), c.tipo});
     }
   };
-  juntar(TabelasCodigoProcesso(), false);
-  juntar(TabelasCodigoCliente(), true);
+  juntar(CamposCodigoProcesso());
+  juntar(CamposCodigoCliente());
   return r;
 }
 
@@ -312,15 +369,21 @@ QString ExpressaoNova(const ColunaPassagem& c, const QString& tabCli, const QStr
            ComoPlano(chave, k.coluna, k.pro) + alemDisso + QLatin1Char(')');
   };
   switch (c.tipo) {
-    case TipoCampoCodigo::Codigo:
-      return QStringLiteral("coalesce(") + (c.cliente ? novoCli(campo) : novoPro(campo)) +
-             QStringLiteral(", ") + campo + QLatin1Char(')');
-    case TipoCampoCodigo::Popup:
+    case TipoCodigo::Cliente:
+      return QStringLiteral("coalesce(") + novoCli(campo) + QStringLiteral(", ") + campo + QLatin1Char(')');
+    case TipoCodigo::Processo:
+      return QStringLiteral("coalesce(") + novoPro(campo) + QStringLiteral(", ") + campo + QLatin1Char(')');
+    case TipoCodigo::Conta:
+      // "C" + client code follows the client; any other account stays.
+      return QStringLiteral("case when left(") + campo + QStringLiteral(", 1) = 'C' then coalesce(concat('C', ") +
+             novoCli(QStringLiteral("substring(") + campo + QStringLiteral(", 2)")) + QStringLiteral("), ") + campo +
+             QStringLiteral(") else ") + campo + QStringLiteral(" end");
+    case TipoCodigo::Nota:
       return QStringLiteral("case t.tabela when 'clientes' then coalesce(") +
              novoCli(QStringLiteral("t.chave")) +
              QStringLiteral(", t.chave) when 'processos' then coalesce(") +
              novoPro(QStringLiteral("t.chave")) + QStringLiteral(", t.chave) else t.chave end");
-    case TipoCampoCodigo::Caminho: {
+    case TipoCodigo::Caminho: {
       // "Pendentes\<client>\<process>\rest": the client segment follows the client's new
       // code, the process segment the new code of that client's process; paths outside
       // "Pendentes\" stay as they are.
@@ -360,7 +423,7 @@ void Conversao::ContarPlano(PlanoNumeracao& plano, const QString& tabCli, const 
   for (const auto& [tabela, colunas] : TabelasPassagem()) {
     if (!ExisteTabela(l_, tabela)) continue;
     for (const ColunaPassagem& c : colunas) {
-      const QString campo = c.tipo == TipoCampoCodigo::Popup ? QStringLiteral("chave") : c.campo;
+      const QString campo = c.campo;
       k.coluna = LerColacao(l_, tabela, campo);
       const QString expr = ExpressaoNova(c, tabCli, tabPro, k);
       const qint64 n = ObterTotal(l_, QStringLiteral("count(*)"), CitarNome(tabela) + QStringLiteral(" t"),
@@ -390,7 +453,7 @@ void Conversao::ConverterBaseDados() {
       i_.Progresso(QStringLiteral("A converter a tabela %1").arg(tabela), feito++, total);
       QStringList sets;
       for (const ColunaPassagem& c : colunas) {
-        const QString campo = c.tipo == TipoCampoCodigo::Popup ? QStringLiteral("chave") : c.campo;
+        const QString campo = c.campo;
         k.coluna = LerColacao(l_, tabela, campo);
         sets << QStringLiteral("t.") + CitarNome(campo) + QStringLiteral(" = ") +
                     ExpressaoNova(c, CitarNome(kTmpCli), CitarNome(kTmpPro), k);
@@ -440,6 +503,12 @@ bool Conversao::ConverterPastasProcessos() {
                      .arg(n + 1)
                      .arg(total),
                  n, total);
+    if (!ServeDePasta(SemZ(linha.clienteAntigo)) || !ServeDePasta(SemZ(linha.antigo))) {
+      Ignorar(SemZ(linha.antigo));
+      feitos << linha.antigo;
+      ++n;
+      continue;
+    }
     QString origem;
     if (primeiro || linha.clienteAntigo != anterior) {
       MudarPastaGeral(fs_, QString(), QString(), linha.clienteAntigo, linha.clienteNovo, origem, QString(),
@@ -476,6 +545,12 @@ bool Conversao::ConverterPastasClientes() {
                      .arg(n + 1)
                      .arg(total),
                  n, total);
+    if (!ServeDePasta(SemZ(linha.antigo))) {
+      Ignorar(SemZ(linha.antigo));
+      feitos << linha.antigo;
+      ++n;
+      continue;
+    }
     Log(QStringLiteral("Mudar cliente: codigoclienteantigo ==> codigoclientenovo"));
     QString origem;
     MudarPastaCliente(fs_, linha.antigo, linha.novo, origem, QString(), false, p_.raizDocumentos);
@@ -490,11 +565,11 @@ bool Conversao::ConverterPastasClientes() {
 
 ResultadoMudarNumeracao Conversao::Correr() {
   ResultadoMudarNumeracao r;
-  if (!LerDigitos(p_.digitosCliente, digCli_)) {
+  if (!LerDigitosNumeracao(p_.digitosCliente, digCli_)) {
     i_.Mensagem(kMsgDigitosCliente);
     return r;
   }
-  if (!LerDigitos(p_.digitosProcesso, digPro_)) {
+  if (!LerDigitosNumeracao(p_.digitosProcesso, digPro_)) {
     i_.Mensagem(kMsgDigitosProcesso);
     return r;
   }
@@ -530,6 +605,16 @@ ResultadoMudarNumeracao Conversao::Correr() {
     r.anterior = resposta == Resposta::Sim ? Anterior::Continuar : Anterior::Recomecar;
     if (resposta == Resposta::Sim) {
       continuar = true;
+      // The codes of the plan have its widths; the office's settings must say the same.
+      int cli = 0, pro = 0;
+      DigitosDoPlano(cli, pro);
+      if ((cli >= 0 && cli != digCli_) || (pro >= 0 && pro != digPro_)) {
+        i_.Mensagem(QStringLiteral("A conversão interrompida foi planeada com %1 dígitos de cliente e %2 de "
+                                   "processo. Continue-a com os mesmos dígitos.")
+                        .arg(cli)
+                        .arg(pro));
+        return r;
+      }
     } else if (BaseDadosConvertida() &&
                ObterTotal(l_, QStringLiteral("count(*)"), kTmpPro, QStringLiteral("Convertido=0"))
                            .toLongLong() +
@@ -554,18 +639,26 @@ ResultadoMudarNumeracao Conversao::Correr() {
       if (!BaseDadosConvertida()) ContarPlano(r.plano, CitarNome(kTmpCli), CitarNome(kTmpPro), false);
     } else {
       // The plan in temporary tables of this session only: nothing of the database changes.
-      VerificarCodigosAntigos();
       CriarPlano(true);
       LerPlano(r.plano, kSufixoSimulacao);
+      VerificarDestinos(r.plano);
       ContarPlano(r.plano, CitarNome(kTmpCli + kSufixoSimulacao), CitarNome(kTmpPro + kSufixoSimulacao),
                   true);
     }
     for (const LinhaPlanoNumeracao& linha : r.plano.processos) {
+      if (!ServeDePasta(SemZ(linha.clienteAntigo)) || !ServeDePasta(SemZ(linha.antigo))) {
+        r.pastasIgnoradas << SemZ(linha.antigo);
+        continue;
+      }
       const QString d1 =
           fs_.Entrada(fs_.Entrada(p_.raizDocumentos, SemZ(linha.clienteAntigo)), SemZ(linha.antigo));
       if (fs_.ExistePasta(d1)) r.plano.pastas << d1 + QStringLiteral(" -> ") + linha.novo;
     }
     for (const LinhaPlanoNumeracao& linha : r.plano.clientes) {
+      if (!ServeDePasta(SemZ(linha.antigo))) {
+        r.pastasIgnoradas << SemZ(linha.antigo);
+        continue;
+      }
       const QString d1 = fs_.Entrada(p_.raizDocumentos, SemZ(linha.antigo));
       if (fs_.ExistePasta(d1))
         r.plano.pastas << d1 + QStringLiteral(" -> ") +
@@ -576,7 +669,13 @@ ResultadoMudarNumeracao Conversao::Correr() {
   }
 
   if (!continuar) {
-    VerificarCodigosAntigos();
+    // Refused before anything changes: the plan is made in this session's own tables first.
+    {
+      PlanoNumeracao previsto;
+      CriarPlano(true);
+      LerPlano(previsto, kSufixoSimulacao);
+      VerificarDestinos(previsto);
+    }
     CriarPlano(false);
   }
   LerPlano(r.plano);
@@ -586,11 +685,13 @@ ResultadoMudarNumeracao Conversao::Correr() {
   if (!BaseDadosConvertida()) ConverterBaseDados();
   if (!ConverterPastasProcessos()) {
     r.cancelado = true;
+    r.pastasIgnoradas = ignoradas_;
     return r;
   }
   Log(QStringLiteral("Muda a numeração dos clientes"));
   if (!ConverterPastasClientes()) {
     r.cancelado = true;
+    r.pastasIgnoradas = ignoradas_;
     return r;
   }
 
@@ -602,11 +703,21 @@ ResultadoMudarNumeracao Conversao::Correr() {
       QStringLiteral("update configescritorio set TipoNumeracao=1, DigitosCodCliente=?,DigitosCodProcesso=?"),
       {digCli_, digPro_});
   r.terminado = true;
+  r.pastasIgnoradas = ignoradas_;
+  if (!ignoradas_.isEmpty())
+    i_.Mensagem(QStringLiteral("Estes códigos não podem ser nomes de pastas e as suas pastas não foram mudadas: ") +
+                ignoradas_.join(QStringLiteral(", ")));
   i_.Mensagem(QStringLiteral("Processamento terminado"));
   return r;
 }
 
 }  // namespace
+
+bool LerDigitosNumeracao(const QString& texto, int& digitos) {
+  bool ok = false;
+  digitos = texto.trimmed().toInt(&ok);
+  return ok && digitos >= 0 && digitos <= 30;
+}
 
 QString FormatarContador(qint64 contador, int digitos) {
   return QString::number(contador).rightJustified(digitos, QLatin1Char('0'));

@@ -50,6 +50,8 @@ struct ResultadoMudarNumeracao {
   // it to the run that follows, so the question is asked once.
   ParametrosMudarNumeracao::Anterior anterior = ParametrosMudarNumeracao::Anterior::Perguntar;
   PlanoNumeracao plano;  // the plan (complete with --simular; the remaining rows otherwise)
+  // Codes that no folder can have: converted in the database, their folder steps skipped.
+  QStringList pastasIgnoradas;
 };
 
 // The whole run. Messages (validation, "Processamento terminado") and the question about
@@ -58,6 +60,9 @@ struct ResultadoMudarNumeracao {
 // conversion code by code.
 ResultadoMudarNumeracao MudarNumeracao(Ligacao& ligacao, SistemaFicheiros& fs, Interacao& interacao,
                                        const ParametrosMudarNumeracao& parametros);
+
+// A digit count as typed: a whole number from 0 to 30.
+bool LerDigitosNumeracao(const QString& texto, int& digitos);
 
 // "4" gives 0001 for 1; a wider number keeps its digits; 0 digits gives 1, 2, ...
 QString FormatarContador(qint64 contador, int digitos);

@@ -52,22 +52,10 @@ class CompactarMorte : public NumeracaoTeste {
                                "where cast(codcliente as unsigned) % 3 = 0"));
     Executar(l, QStringLiteral("create table fora_pro (primary key (codprocesso)) select p.codprocesso from "
                                "processos p join fora f on f.codcliente = p.codcliente"));
-    for (const char* t : {"outros", "contasc", "credores", "documentoslinhas", "inventario", "negocios",
-                          "documentosflinhas", "orgaosinsolvencia"})
-      Executar(l, QStringLiteral("delete t from %1 t join fora_pro f on f.codprocesso = t.codprocesso")
-                      .arg(QString::fromLatin1(t)));
-    for (const char* t : {"agenda", "contas", "arqdoc", "documentos", "clientesassociados",
-                          "clientescontactos", "logs", "planos", "processos", "clientes"})
-      Executar(l, QStringLiteral("delete t from %1 t join fora f on f.codcliente = t.codcliente")
-                      .arg(QString::fromLatin1(t)));
+    ApagarClientes(l, QStringLiteral("fora"), QStringLiteral("fora_pro"));
     QSqlQuery q = Executar(l, QStringLiteral("select codcliente from fora"));
     while (q.next()) QDir(i.raiz + QLatin1Char('/') + q.value(0).toString()).removeRecursively();
-    Executar(l,
-             QStringLiteral("delete t from popups t join fora f on f.codcliente = t.chave where t.tabela = "
-                            "'clientes'"));
-    Executar(l, QStringLiteral(
-                    "delete t from popups t join fora_pro f on f.codprocesso = t.chave where t.tabela = "
-                    "'processos'"));
+
     Executar(l, QStringLiteral("drop table fora"));
     Executar(l, QStringLiteral("drop table fora_pro"));
     return i;
@@ -99,15 +87,13 @@ TEST_F(CompactarMorte, ContinuadaClienteAClienteDaOMesmoFimQueDeUmaVez) {
   // Every code column of every table that stores one, and the notes, follow their client
   // and process; nothing else changes.
   RegrasEsperadas regras;
-  regras.planos = true;
   regras.caminhos = false;
   const Foto esperada = FotoMapeada(fotoModelo, LerMapa(l), regras);
   EXPECT_EQ(DiferencasFoto(esperada, SemCaminhos(FotoBaseDados(l))), "");
-  // The installation has rows to carry in each of those tables (planos still holds the codes
-  // of before the renumbering, which leaves it alone).
+  // The installation has rows to carry in each of those tables.
   const Foto modeloSemCaminhos = SemCaminhos(fotoModelo);
   for (const char* t : {"agenda", "avencas", "checklist", "contasc", "documentosflinhas", "ficheiros",
-                        "negocios", "notificacoes", "orgaosinsolvencia", "popups"})
+                        "negocios", "notificacoes", "orgaosinsolvencia", "planos", "popups"})
     EXPECT_TRUE(esperada.value(QString::fromLatin1(t)).linhas !=
                 modeloSemCaminhos.value(QString::fromLatin1(t)).linhas)
         << t;

@@ -3,7 +3,9 @@
 
 #include "foundation/ErroTabrivo.h"
 #include "juntar_apoio.h"
+#include "maintenance/CatalogoCodigos.h"
 #include "maintenance/CompactarClientes.h"
+#include "maintenance/JuntarProcessos.h"
 #include "support/InteracaoTeste.h"
 
 namespace tabrivo::teste {
@@ -182,6 +184,14 @@ TEST_F(Compactar, FoldersMoveOnlyWhenAskedAndGeralNeverReachesAnotherClient) {
     Executar(ligacao, QStringLiteral("create table copia_clientes as select * from clientes"));
     Executar(ligacao, QStringLiteral("create table copia_processos as select * from processos"));
     Executar(ligacao, QStringLiteral("create table copia_arqdoc as select * from arqdoc"));
+    // 00002's folder would stay under the code that 00003 receives: said, and asked first.
+    interacao.respostas = {Resposta::Nao};
+    EXPECT_TRUE(Correr(Par()).desistiu);
+    EXPECT_EQ(Caminhos(), caminhosAntes);
+    ASSERT_EQ(interacao.perguntas.size(), 1);
+    EXPECT_TRUE(interacao.perguntas[0].startsWith(QStringLiteral("Sem \"Move pastas\", 1 pasta(s) de documentos")))
+        << interacao.perguntas[0].toStdString();
+    interacao.respostas = {Resposta::Sim};
     Correr(Par());
     EXPECT_EQ(Arvore(), arvoreAntes);
     EXPECT_EQ(Caminhos(), (QStringList{"00001||Pendentes\\00002\\GERAL\\segredo.txt",
@@ -277,34 +287,47 @@ TEST_F(Compactar, PlanWithTheDatabaseDoneCanOnlyBeContinued) {
   EXPECT_FALSE(ExisteTabela(ligacao, QStringLiteral("tmp_compactar_clientes")));
 }
 
-// Every table that stores a client or process code follows them, and so do the notes:
-// rows left on an old code would belong to the client or process that gets it next.
+// Every table of the catalogue follows its client and process, and so do the notes and the
+// client's account: rows left on an old code would belong to the client or process that
+// gets it next.
 TEST_F(Compactar, EveryTableWithACodeAndTheNotesFollow) {
-  const struct {
-    const char* tabela;
-    bool temCliente;
-  } tabelas[] = {{"avencas", true},           {"checklist", true}, {"ficheiros", true},
-                 {"notificacoes", true},      {"negocios", false}, {"documentosflinhas", false},
-                 {"orgaosinsolvencia", false}};
+  // One row per code table (clientes, processos and the notes are written apart).
+  std::vector<const TabelaCodigos*> tabelas;
+  for (const TabelaCodigos& t : CatalogoCodigos())
+    if (t.Nome() != QLatin1String("clientes") && t.Nome() != QLatin1String("processos") && !t.Tem(TipoCodigo::Nota))
+      tabelas.push_back(&t);
+  auto valores = [](const TabelaCodigos& t, const QString& cliente, const QString& processo) {
+    QStringList r;
+    for (const ColunaCodigo& c : t.colunas) {
+      if (c.tipo == TipoCodigo::Cliente) r << cliente;
+      if (c.tipo == TipoCodigo::Processo) r << processo;
+      if (c.tipo == TipoCodigo::Conta) r << QLatin1Char('C') + cliente;
+      if (c.tipo == TipoCodigo::Caminho) r << QStringLiteral("outro\\sitio.pdf");  // not under Pendentes
+    }
+    return r;
+  };
+  auto colunas = [](const TabelaCodigos& t) {
+    QStringList r;
+    for (const ColunaCodigo& c : t.colunas) r << QString::fromLatin1(c.campo);
+    return r.join(QLatin1Char(','));
+  };
   for (const bool planoAntigo : {false, true}) {
     SCOPED_TRACE(planoAntigo ? "plano de uma versão anterior" : "plano novo");
-    for (const char* t : {"clientes", "processos", "popups", "avencas", "checklist", "ficheiros",
-                          "notificacoes", "negocios", "documentosflinhas", "orgaosinsolvencia"})
-      Executar(ligacao, QStringLiteral("delete from ") + QString::fromLatin1(t));
+    for (const TabelaCodigos& t : CatalogoCodigos()) Executar(ligacao, QStringLiteral("delete from ") + t.Nome());
     Cliente(QStringLiteral("00001"));
     Cliente(QStringLiteral("00004"));
     Processos(QStringLiteral("00004"), {"00004.0003"});
-    for (const auto& t : tabelas) {
-      const QString tabela = QString::fromLatin1(t.tabela);
-      if (tabela == QLatin1String("avencas"))
-        Executar(ligacao, QStringLiteral("insert into avencas (codcliente) values ('00004')"));
-      else if (t.temCliente)
-        Executar(ligacao,
-                 QStringLiteral("insert into %1 (codcliente, codprocesso) values ('00004', '00004.0003')")
-                     .arg(tabela));
-      else
-        Executar(ligacao, QStringLiteral("insert into %1 (codprocesso) values ('00004.0003')").arg(tabela));
+    for (const TabelaCodigos* t : tabelas) {
+      const QStringList v = valores(*t, QStringLiteral("00004"), QStringLiteral("00004.0003"));
+      QVariantList b;
+      for (const QString& s : v) b << s;
+      Executar(ligacao,
+               QStringLiteral("insert into %1 (%2) values (%3)")
+                   .arg(t->Nome(), colunas(*t), QStringLiteral("?,").repeated(v.size() - 1) + QLatin1Char('?')),
+               b);
     }
+    // An account of another client that reads like a code stays.
+    Executar(ligacao, QStringLiteral("insert into contasc (codigo) values ('X00004')"));
     Executar(ligacao, QStringLiteral("insert into popups (tabela, chave) values ('clientes', '00004'), "
                                      "('processos', '00004.0003'), ('outra', '00004')"));
     if (planoAntigo) {
@@ -316,21 +339,82 @@ TEST_F(Compactar, EveryTableWithACodeAndTheNotesFollow) {
       interacao.respostas = {Resposta::Sim};
     }
     EXPECT_FALSE(Correr(Par()).cancelado);
-    for (const auto& t : tabelas) {
-      const QString tabela = QString::fromLatin1(t.tabela);
-      if (tabela == QLatin1String("avencas"))
-        EXPECT_EQ(Linhas(QStringLiteral("select codcliente from avencas")), QStringList{"00002"});
-      else if (t.temCliente)
-        EXPECT_EQ(Linhas(QStringLiteral("select codcliente, codprocesso from %1").arg(tabela)),
-                  QStringList{"00002|00002.0001"})
-            << t.tabela;
-      else
-        EXPECT_EQ(Linhas(QStringLiteral("select codprocesso from %1").arg(tabela)), QStringList{"00002.0001"})
-            << t.tabela;
+    for (const TabelaCodigos* t : tabelas) {
+      QStringList esperadas{valores(*t, QStringLiteral("00002"), QStringLiteral("00002.0001")).join('|')};
+      if (t->Tem(TipoCodigo::Conta)) {
+        QStringList outra;
+        for (const ColunaCodigo& k : t->colunas)
+          outra << (k.tipo == TipoCodigo::Conta ? QStringLiteral("X00004") : QStringLiteral("NULL"));
+        esperadas << outra.join('|');
+      }
+      QStringList lidas = Linhas(QStringLiteral("select %1 from %2").arg(colunas(*t), t->Nome()));
+      lidas.sort();
+      esperadas.sort();
+      EXPECT_EQ(lidas, esperadas) << t->tabela;
     }
     EXPECT_EQ(Linhas(QStringLiteral("select tabela, chave from popups order by 1")),
               (QStringList{"clientes|00002", "outra|00004", "processos|00002.0001"}));
   }
+}
+
+// After a renumbering to other widths, the compaction and the process merge number codes
+// with the office's digits, so every code keeps one width.
+TEST_F(Compactar, OfficeDigitsNumberTheCodes) {
+  Executar(ligacao, QStringLiteral("insert into configescritorio (TipoNumeracao, DigitosCodCliente, "
+                                   "DigitosCodProcesso) values (1, 4, 3)"));
+  Cliente(QStringLiteral("0001"));
+  Cliente(QStringLiteral("0004"));
+  Processos(QStringLiteral("0001"), {"0001.001"});
+  Processos(QStringLiteral("0004"), {"0004.001", "0004.001 A", "0004.002"});
+  EXPECT_FALSE(Correr(Par()).cancelado);
+  EXPECT_EQ(TodosProcessos(),
+            (QStringList{"0001.001|0001", "0002.001|0002", "0002.001A|0002", "0002.002|0002"}));
+
+  juntar::ParametrosJuntarProcessos p;
+  p.origem = QStringLiteral("0001");
+  p.destino = QStringLiteral("0002");
+  p.raizDocumentos = SistemaFicheiros::RaizDocumentos(pasta->path());
+  SistemaFicheiros fs;
+  EXPECT_EQ(juntar::Processar(ligacao, fs, interacao, p).movidos, 1);
+  EXPECT_EQ(Linhas(QStringLiteral("select codprocesso from processos where codcliente = '0002' order by 1")),
+            (QStringList{"0002.001", "0002.001A", "0002.002", "0002.003"}));
+}
+
+// With "Move pastas", loose files and folders that no step names go with their client, and
+// their document paths follow: the client that inherits the old code starts without them.
+// A loose entry whose destination is taken is refused before anything changes.
+TEST_F(Compactar, LooseEntriesMoveWithTheirClient) {
+  auto EscreverFicheiro = [](const QString& caminho, const char* conteudo) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(caminho).absolutePath()));
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+  };
+  for (const char* c : {"00001", "00003", "00004"}) Cliente(QString::fromLatin1(c));
+  Processos(QStringLiteral("00003"), {"00003.0001"});
+  PastaProcesso(QStringLiteral("00003"), QStringLiteral("00003.0001"));
+  EscreverFicheiro(raiz + QStringLiteral("/00003/nota.txt"), "de 00003");
+  EscreverFicheiro(raiz + QStringLiteral("/00003/antigo/velho.txt"), "de 00003");
+  EscreverFicheiro(raiz + QStringLiteral("/00004/nota.txt"), "de 00004");
+  Documento(QStringLiteral("00003"), QString(), QStringLiteral("Pendentes\\00003\\nota.txt"));
+  Documento(QStringLiteral("00003"), QString(), QStringLiteral("Pendentes\\00003\\antigo\\velho.txt"));
+  Documento(QStringLiteral("00004"), QString(), QStringLiteral("Pendentes\\00004\\nota.txt"));
+
+  // A folder left by a client that is gone holds an entry of the same name: refused.
+  EscreverFicheiro(raiz + QStringLiteral("/00002/nota.txt"), "de ninguém");
+  const QStringList arvore = Arvore();
+  const QStringList caminhos = Caminhos();
+  EXPECT_THROW(Correr(Par(JuntarDuplicados::Nao, true)), ErroTabrivo);
+  EXPECT_EQ(Arvore(), arvore);
+  EXPECT_EQ(Caminhos(), caminhos);
+  EXPECT_EQ(Clientes().size(), 3);
+
+  QFile::remove(raiz + QStringLiteral("/00002/nota.txt"));
+  EXPECT_FALSE(Correr(Par(JuntarDuplicados::Nao, true)).cancelado);
+  EXPECT_EQ(Arvore(), (QStringList{"00002/00002.0001/doc.txt=00003.0001", "00002/antigo/velho.txt=de 00003",
+                                   "00002/nota.txt=de 00003", "00003/nota.txt=de 00004"}));
+  EXPECT_EQ(Caminhos(), (QStringList{"00002||Pendentes\\00002\\antigo\\velho.txt", "00002||Pendentes\\00002\\nota.txt",
+                                     "00003||Pendentes\\00003\\nota.txt"}));
 }
 
 TEST_F(Compactar, FailedBackupAsksAndNoChangesNothing) {

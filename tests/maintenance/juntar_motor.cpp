@@ -4,6 +4,7 @@
 
 #include "foundation/ErroTabrivo.h"
 #include "juntar_apoio.h"
+#include "maintenance/CatalogoCodigos.h"
 #include "support/InteracaoTeste.h"
 
 namespace tabrivo::teste {
@@ -163,69 +164,62 @@ TEST_F(Juntar, RangeAndMaskSelectInTextOrder) {
   }
 }
 
-TEST_F(Juntar, ElevenTablesFollowTheProcessAndNothingElseChanges) {
+// Every table of the catalogue that stores a process code follows the process (its client
+// column too), and so do its notes and its entries of the origin client's account; the
+// rows of the other process stay.
+TEST_F(Juntar, EveryTableFollowsTheProcessAndNothingElseChanges) {
   Cliente(QStringLiteral("00001"));
   Cliente(QStringLiteral("00023"));
   const QString p = QStringLiteral("00001.0001"), outro = QStringLiteral("00001.0002");
   Processos(QStringLiteral("00001"), {p, outro});
-  enum Muda { Ambos, SoProcesso, Nada };
-  const struct {
-    const char* tabela;
-    bool temCliente;
-    Muda muda;
-  } tabelas[] = {
-      {"agenda", true, Ambos},
-      {"contas", true, Ambos},
-      {"arqdoc", true, Ambos},
-      {"logs", true, Ambos},
-      {"planos", true, Ambos},
-      {"outros", false, SoProcesso},
-      {"contasc", false, SoProcesso},
-      {"credores", false, SoProcesso},
-      {"documentoslinhas", false, SoProcesso},
-      {"inventario", false, SoProcesso},
-      {"checklist", true, Nada},
-      {"ficheiros", true, Nada},
-      {"notificacoes", true, Nada},
-      {"negocios", false, Nada},
-      {"orgaosinsolvencia", false, Nada},
-      {"documentosflinhas", false, Nada},
+  std::vector<const TabelaCodigos*> tabelas;
+  for (const TabelaCodigos* t : TabelasProcessoMovido())
+    if (t->Nome() != QLatin1String("processos")) tabelas.push_back(t);
+  // The code columns of a table, and a row's values for a process of a client.
+  auto colunas = [](const TabelaCodigos& t) {
+    QStringList r;
+    for (const ColunaCodigo& k : t.colunas)
+      if (k.tipo != TipoCodigo::Caminho) r << QString::fromLatin1(k.campo);
+    return r;
   };
-  auto consulta = [](const auto& t) {
-    return QStringLiteral("select codprocesso") +
-           (t.temCliente ? QStringLiteral(", codcliente") : QString()) + QStringLiteral(" from ") +
-           QString::fromLatin1(t.tabela) + QStringLiteral(" order by codprocesso");
+  auto valores = [](const TabelaCodigos& t, const QString& processo, const QString& cliente) {
+    QStringList r;
+    for (const ColunaCodigo& k : t.colunas) {
+      if (k.tipo == TipoCodigo::Processo) r << processo;
+      if (k.tipo == TipoCodigo::Cliente) r << cliente;
+      if (k.tipo == TipoCodigo::Conta) r << QLatin1Char('C') + cliente;
+    }
+    return r;
   };
-  for (const auto& t : tabelas)
+  auto consulta = [&](const TabelaCodigos& t) {
+    return QStringLiteral("select ") + colunas(t).join(',') + QStringLiteral(" from ") + t.Nome() +
+           QStringLiteral(" order by codprocesso");
+  };
+  for (const TabelaCodigos* t : tabelas)
     for (const QString& codigo : {p, outro}) {
-      if (t.temCliente)
-        Executar(ligacao,
-                 QStringLiteral("insert into ") + t.tabela +
-                     QStringLiteral(" (codprocesso, codcliente) values (?, ?)"),
-                 {codigo, QStringLiteral("00001")});
-      else
-        Executar(ligacao,
-                 QStringLiteral("insert into ") + t.tabela + QStringLiteral(" (codprocesso) values (?)"),
-                 {codigo});
+      QVariantList v;
+      for (const QString& s : valores(*t, codigo, QStringLiteral("00001"))) v << s;
+      Executar(ligacao,
+               QStringLiteral("insert into %1 (%2) values (%3)")
+                   .arg(t->Nome(), colunas(*t).join(','), QStringLiteral("?,").repeated(v.size() - 1) + '?'),
+               v);
     }
   Executar(ligacao,
            QStringLiteral("insert into popups (tabela, chave) values ('processos', ?), ('clientes', ?)"),
            {p, QStringLiteral("00001")});
-  const QStringList popups = Linhas(QStringLiteral("select tabela, chave from popups order by tabela"));
 
   // The plan counts the rows and changes none of them.
   QStringList antes;
-  for (const auto& t : tabelas) antes << Linhas(consulta(t));
+  for (const TabelaCodigos* t : tabelas) antes << Linhas(consulta(*t));
   const auto plano =
       Plano(Parametros(QStringLiteral("00001"), QStringLiteral("00023"), {}, QStringLiteral("0001")));
-  std::vector<std::pair<QString, qint64>> linhas;
-  for (const char* t : {"processos", "agenda", "contas", "outros", "arqdoc", "contasc", "credores",
-                        "documentoslinhas", "inventario", "logs", "planos"})
-    linhas.emplace_back(QString::fromLatin1(t), 1);
+  std::vector<std::pair<QString, qint64>> linhas{{QStringLiteral("processos"), 1}};
+  for (const TabelaCodigos* t : tabelas) linhas.emplace_back(t->Nome(), 1);
+  linhas.emplace_back(QStringLiteral("popups"), 1);
   linhas.emplace_back(QStringLiteral("arqdoc.caminho"), 0);
   EXPECT_EQ(plano.linhas, linhas);
   QStringList depois;
-  for (const auto& t : tabelas) depois << Linhas(consulta(t));
+  for (const TabelaCodigos* t : tabelas) depois << Linhas(consulta(*t));
   EXPECT_EQ(depois, antes);
 
   const auto r =
@@ -233,24 +227,14 @@ TEST_F(Juntar, ElevenTablesFollowTheProcessAndNothingElseChanges) {
   EXPECT_EQ(r.movidos, 1);
   EXPECT_EQ(Linhas(QStringLiteral("select codprocesso, codcliente from processos order by codprocesso")),
             QStringList({"00001.0002|00001", "00023.0001|00023"}));
-  for (const auto& t : tabelas) {
-    SCOPED_TRACE(t.tabela);
-    const QString c = t.temCliente ? QStringLiteral("|00001") : QString();
-    QStringList esperado;
-    switch (t.muda) {
-      case Ambos:
-        esperado = {outro + c, QStringLiteral("00023.0001|00023")};
-        break;
-      case SoProcesso:
-        esperado = {outro + c, QStringLiteral("00023.0001") + c};
-        break;
-      case Nada:
-        esperado = {p + c, outro + c};
-        break;
-    }
-    EXPECT_EQ(Linhas(consulta(t)), esperado);
+  for (const TabelaCodigos* t : tabelas) {
+    SCOPED_TRACE(t->tabela);
+    const QStringList esperado = {valores(*t, outro, QStringLiteral("00001")).join('|'),
+                                  valores(*t, QStringLiteral("00023.0001"), QStringLiteral("00023")).join('|')};
+    EXPECT_EQ(Linhas(consulta(*t)), esperado);
   }
-  EXPECT_EQ(Linhas(QStringLiteral("select tabela, chave from popups order by tabela")), popups);
+  EXPECT_EQ(Linhas(QStringLiteral("select tabela, chave from popups order by tabela")),
+            (QStringList{"clientes|00001", "processos|00023.0001"}));
 }
 
 TEST_F(Juntar, FoldersMoveAndTheirDocumentPathsFollow) {
@@ -335,7 +319,10 @@ TEST_F(Juntar, RowsThatFailLeaveTheFolderAndEveryRowWithTheOrigin) {
   Executar(ligacao,
            QStringLiteral("insert into agenda (codprocesso, codcliente) values ('00001.0001', '00001')"));
   Documento(o, QStringLiteral("00001.0001"), QStringLiteral("Pendentes\\00001\\00001.0001\\doc.txt"));
-  Executar(ligacao, QStringLiteral("drop table inventario"));  // the ninth statement fails
+  // The ninth statement fails.
+  Executar(ligacao, QStringLiteral("insert into inventario (codprocesso) values ('00001.0001')"));
+  Executar(ligacao, QStringLiteral("create trigger falhar before update on inventario for each row "
+                                   "signal sqlstate '45000' set message_text = 'disco cheio'"));
 
   SistemaFicheiros fs;
   EXPECT_FALSE(Erro([&] {

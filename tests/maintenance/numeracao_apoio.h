@@ -30,6 +30,7 @@
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modADO.h"
 #include "foundation/modGlobais.h"
+#include "maintenance/CatalogoCodigos.h"
 #include "maintenance/MudarNumeracao.h"
 #include "support/BaseDadosTeste.h"
 #include "support/InteracaoTeste.h"
@@ -108,38 +109,6 @@ inline std::string DiferencasFoto(const Foto& a, const Foto& b) {
   return r.toStdString();
 }
 
-// The product tables that carry a client or process code, and whether each code column is
-// one that a rename changes. planos carries both and is in neither list.
-struct TabelaCodigos {
-  const char* tabela;
-  bool temCliente, temProcesso;    // the table has codcliente / codprocesso
-  bool mudaCliente, mudaProcesso;  // a client / process rename changes it
-};
-inline constexpr TabelaCodigos kTabelasCodigos[] = {
-    {"clientes", true, false, true, false},
-    {"processos", true, true, true, true},
-    {"agenda", true, true, true, true},
-    {"arqdoc", true, true, true, true},
-    {"avencas", true, false, true, false},
-    {"contas", true, true, true, true},
-    {"contasc", false, true, false, true},
-    {"checklist", true, true, true, true},
-    {"clientesassociados", true, false, true, false},
-    {"clientescontactos", true, false, true, false},
-    {"credores", false, true, false, true},
-    {"documentos", true, false, true, false},
-    {"documentoslinhas", false, true, false, true},
-    {"documentosflinhas", false, true, false, true},
-    {"ficheiros", true, true, true, true},
-    {"inventario", false, true, false, true},
-    {"logs", true, true, true, true},
-    {"negocios", false, true, false, true},
-    {"notificacoes", true, true, true, true},
-    {"orgaosinsolvencia", false, true, false, true},
-    {"outros", false, true, false, true},
-    {"planos", true, true, false, false},
-};
-
 // A renumbering as a plain mapping, read back from the columns that kept the old codes.
 struct Mapa {
   QHash<QString, QString> clientes;   // old code -> new code
@@ -176,11 +145,11 @@ inline QString CaminhoConvertido(const QString& caminho, const Mapa& m) {
   return caminho.left(10) + s.join(QLatin1Char('\\'));
 }
 
-// How a run changes the code columns: the renumbering leaves planos alone, maps the paths'
-// client segments and records the new numbering; the compaction also carries planos and
-// moves paths only with the folders that exist (checked on their own, here left out).
+// How a run changes the code columns: every column of the catalogue follows its record;
+// the renumbering maps the paths' client segments and records the new numbering; the
+// compaction moves paths only with the folders that exist (checked on their own, here left
+// out).
 struct RegrasEsperadas {
-  bool planos = false;
   bool caminhos = true;
   int digitosCliente = -1, digitosProcesso = -1;  // the new numbering in configescritorio; -1: unchanged
 };
@@ -197,13 +166,14 @@ inline Foto FotoMapeada(const Foto& antes, const Mapa& m, const RegrasEsperadas&
     TabelaFoto& t = it.value();
     const int cc = t.colunas.indexOf(QStringLiteral("codcliente"));
     const int cp = t.colunas.indexOf(QStringLiteral("codprocesso"));
-    const TabelaCodigos* lista = nullptr;
-    for (const TabelaCodigos& k : kTabelasCodigos)
-      if (it.key() == QLatin1String(k.tabela)) lista = &k;
+    const TabelaCodigos* tabela = TabelaDoCatalogo(it.key());
+    const ColunaCodigo* conta = tabela ? tabela->Coluna(TipoCodigo::Conta) : nullptr;
+    const int cn = conta ? t.colunas.indexOf(QString::fromLatin1(conta->campo)) : -1;
     for (QStringList& linha : t.linhas) {
-      const bool planos = regras.planos && it.key() == QLatin1String("planos");
-      if (lista && (lista->mudaCliente || planos)) mapear(linha[cc], m.clientes);
-      if (lista && (lista->mudaProcesso || planos)) mapear(linha[cp], m.processos);
+      if (tabela && tabela->Tem(TipoCodigo::Cliente)) mapear(linha[cc], m.clientes);
+      if (tabela && tabela->Tem(TipoCodigo::Processo)) mapear(linha[cp], m.processos);
+      if (cn >= 0 && linha[cn].startsWith(QLatin1Char('C')) && m.clientes.contains(linha[cn].mid(1)))
+        linha[cn] = QLatin1Char('C') + m.clientes.value(linha[cn].mid(1));
       if (it.key() == QLatin1String("clientes") && antigoCli.contains(linha[cc]))
         linha[t.colunas.indexOf(QStringLiteral("campo6"))] = antigoCli.value(linha[cc]);
       if (it.key() == QLatin1String("processos") && antigoPro.contains(linha[cp]))

@@ -178,7 +178,7 @@ TEST_F(NumeracaoJanela, PlanoPrimeiroDepoisAConversao) {
 TEST_F(NumeracaoJanela, PerguntaSobreConversaoInterrompida) {
   {
     InteracaoTeste parar;
-    parar.cancelarAoFimDe = 22 + 1;
+    parar.cancelarAoFimDe = static_cast<int>(CatalogoCodigos().size()) + 1;
     ParametrosMudarNumeracao p = Parametros();
     p.campoClientes = p.campoProcessos = QStringLiteral("campo6");
     ASSERT_TRUE(CorrerNumeracao(ligacao, parar, p).cancelado);
@@ -267,13 +267,16 @@ TEST_F(NumeracaoJanela, ErroMostradoComASuaDescricao) {
     const char* sql;
     const char* descricao;
   } casos[] = {
-      {"insert into processos (codprocesso, codcliente) values ('2001/9', 'C2001.1')",
-       "O código \"2001/9\" não pode ser usado como nome de pasta."},
+      {"create trigger falhar_plano before insert on clientes for each row "
+       "signal sqlstate '45000' set message_text = 'plano sem espaço'",
+       "plano sem espaço"},
       {"create trigger falhar before update on agenda for each row "
        "signal sqlstate '45000' set message_text = 'disco cheio'",
        "disco cheio"},
   };
   Executar(ligacao, QStringLiteral("insert into agenda (codcliente) values ('C2001.1')"));
+  // A process whose client is missing: the plan gives it a client of its own.
+  Executar(ligacao, QStringLiteral("insert into processos (codprocesso, codcliente) values ('2001.9', 'C2009.9')"));
   const auto janela = Janela();
   for (const auto& c : casos) {
     SCOPED_TRACE(c.descricao);
@@ -285,11 +288,13 @@ TEST_F(NumeracaoJanela, ErroMostradoComASuaDescricao) {
     EXPECT_TRUE(interacao.mensagens[0].texto.contains(QString::fromUtf8(c.descricao)))
         << interacao.mensagens[0].texto.toStdString();
     EXPECT_TRUE(FicheiroLog.isEmpty());
-    Executar(ligacao, QStringLiteral("delete from processos where codprocesso = '2001/9'"));
+    Executar(ligacao, QStringLiteral("drop trigger if exists falhar_plano"));
   }
+  // Nothing converted; the plan of the second run gave the process without client its own
+  // client, as a continuation will find it.
   EXPECT_EQ(
       LinhasConsulta(ligacao, QStringLiteral("select count(*) from clientes where codcliente like 'C%'")),
-      QStringList{"2"});
+      QStringList{"3"});
 }
 
 // The menu command opens the window inside the frame, initialised; "Sair" closes it and

@@ -12,7 +12,8 @@ namespace {
 // Progress reports of a run: one per table of the database pass, then one per process
 // and one per client of the plan. The installation: the demo's shape at a size that keeps
 // the test short, with more processes than one group of marks (500).
-constexpr int kTabelas = 22, kProcessos = 600, kClientes = 100;
+const int kTabelas = static_cast<int>(CatalogoCodigos().size());
+constexpr int kProcessos = 600, kClientes = 100;
 const QStringList kTamanho = {QStringLiteral("--perfil"),      QStringLiteral("demo"),
                               QStringLiteral("--clientes"),    QString::number(kClientes),
                               QStringLiteral("--processos"),   QString::number(kProcessos),
@@ -184,7 +185,7 @@ TEST_F(NumeracaoMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
           Correr(p, primeira ? QStringList() : QStringList{QStringLiteral("--continuar")}, morte);
       ASSERT_EQ(morta.codigo, -1) << "not killed at " << morte << "\n" << Relatorio(morta);
       if (primeira) {
-        EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("feito"), QStringLiteral("tmpnumeracao")).toInt(),
+        EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("feito"), QStringLiteral("tmpnumeracao"), QStringLiteral("passo = 'bd'")).toInt(),
                   c.baseDadosFeita ? 1 : 0);
         EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("count(*)"), QStringLiteral("clientes"),
                              QStringLiteral("codcliente like 'C%' or codcliente like 'S%'"))

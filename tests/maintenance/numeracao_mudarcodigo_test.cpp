@@ -1,4 +1,6 @@
 // Changing one client or process code everywhere in the database.
+#include <utility>
+
 #include <QSqlQuery>
 
 #include "foundation/ErroTabrivo.h"
@@ -8,33 +10,49 @@
 namespace tabrivo::teste::numeracao {
 namespace {
 
-constexpr const auto& kTabelas = kTabelasCodigos;
-
 QString T(const char* s) { return QString::fromUtf8(s); }
+
+// The tables of the catalogue that hold codes in columns of their own (the notes are
+// written apart).
+std::vector<const TabelaCodigos*> Tabelas() {
+  std::vector<const TabelaCodigos*> r;
+  for (const TabelaCodigos& t : CatalogoCodigos())
+    if (!t.Tem(TipoCodigo::Nota)) r.push_back(&t);
+  return r;
+}
+
+// The value a column holds for a record whose codes are cliente and processo.
+QString Valor(const ColunaCodigo& c, const QString& cliente, const QString& processo) {
+  switch (c.tipo) {
+    case TipoCodigo::Cliente:
+      return cliente;
+    case TipoCodigo::Processo:
+      return processo;
+    case TipoCodigo::Conta:
+      return QLatin1Char('C') + cliente;
+    case TipoCodigo::Caminho:
+      return QStringLiteral("Pendentes\\%1\\%2\\doc.pdf").arg(cliente, processo);
+    case TipoCodigo::Nota:
+      break;
+  }
+  return {};
+}
 
 class MudarCodigoTeste : public NumeracaoTeste {
  protected:
   // A record whose client code and process code are the same text, with one row in every
   // code table, three notes (client, process, another table) and one document path.
   void Registo(const QString& codigo, const QString& prefixo = QString()) {
-    for (const TabelaCodigos& t : kTabelas) {
+    for (const TabelaCodigos* t : Tabelas()) {
       QStringList colunas;
       QVariantList valores;
-      if (t.temCliente) {
-        colunas << QStringLiteral("codcliente");
-        valores << codigo;
-      }
-      if (t.temProcesso) {
-        colunas << QStringLiteral("codprocesso");
-        valores << codigo;
-      }
-      if (QLatin1String(t.tabela) == QLatin1String("arqdoc")) {
-        colunas << QStringLiteral("caminho");
-        valores << QStringLiteral("Pendentes\\%1\\%1\\doc.pdf").arg(codigo);
+      for (const ColunaCodigo& c : t->colunas) {
+        colunas << T(c.campo);
+        valores << Valor(c, codigo, codigo);
       }
       Executar(ligacao,
                QStringLiteral("insert into %1%2 (%3) values (%4)")
-                   .arg(prefixo, T(t.tabela), colunas.join(','),
+                   .arg(prefixo, t->Nome(), colunas.join(','),
                         QStringLiteral("?,").repeated(colunas.size() - 1) + QLatin1Char('?')),
                valores);
     }
@@ -48,15 +66,13 @@ class MudarCodigoTeste : public NumeracaoTeste {
   // Every code of every table, sorted per table.
   QMap<QString, QStringList> Estado(const QString& prefixo = QString()) {
     QMap<QString, QStringList> r;
-    for (const TabelaCodigos& t : kTabelas) {
+    for (const TabelaCodigos* t : Tabelas()) {
       QStringList colunas;
-      if (t.temCliente) colunas << QStringLiteral("codcliente");
-      if (t.temProcesso) colunas << QStringLiteral("codprocesso");
-      if (QLatin1String(t.tabela) == QLatin1String("arqdoc")) colunas << QStringLiteral("caminho");
+      for (const ColunaCodigo& c : t->colunas) colunas << T(c.campo);
       QStringList linhas = LinhasConsulta(
-          ligacao, QStringLiteral("select %1 from %2%3").arg(colunas.join(','), prefixo, T(t.tabela)));
+          ligacao, QStringLiteral("select %1 from %2%3").arg(colunas.join(','), prefixo, t->Nome()));
       linhas.sort();
-      r[T(t.tabela)] = linhas;
+      r[t->Nome()] = linhas;
     }
     QStringList notas =
         LinhasConsulta(ligacao, QStringLiteral("select tabela, chave from %1popups").arg(prefixo));
@@ -66,24 +82,19 @@ class MudarCodigoTeste : public NumeracaoTeste {
   }
 
   // What Estado should show when record X's client code became cliente and its process
-  // code became processo, next to an untouched record Y.
+  // code became processo, next to an untouched record Y: every code column follows.
   static QMap<QString, QStringList> Esperado(const QString& cliente, const QString& processo) {
     QMap<QString, QStringList> r;
-    for (const TabelaCodigos& t : kTabelas) {
+    for (const TabelaCodigos* t : Tabelas()) {
       QStringList linhas;
       for (const QString& registo : {QStringLiteral("X"), QStringLiteral("Y")}) {
         const bool x = registo == QLatin1String("X");
-        const QString c = x && t.mudaCliente ? cliente : registo;
-        const QString p = x && t.mudaProcesso ? processo : registo;
         QStringList l;
-        if (t.temCliente) l << c;
-        if (t.temProcesso) l << p;
-        if (QLatin1String(t.tabela) == QLatin1String("arqdoc"))
-          l << QStringLiteral("Pendentes\\%1\\%2\\doc.pdf").arg(c, p);
+        for (const ColunaCodigo& c : t->colunas) l << Valor(c, x ? cliente : registo, x ? processo : registo);
         linhas << l.join('|');
       }
       linhas.sort();
-      r[T(t.tabela)] = linhas;
+      r[t->Nome()] = linhas;
     }
     QStringList notas = {QStringLiteral("agenda|X"),
                          QStringLiteral("agenda|Y"),
@@ -96,6 +107,31 @@ class MudarCodigoTeste : public NumeracaoTeste {
     return r;
   }
 };
+
+// Every column of the product schema that holds a client or process code is in the
+// catalogue: a table the tools do not know would keep old codes that others receive.
+TEST_F(MudarCodigoTeste, CatalogoTemTodasAsColunasDeCodigos) {
+  QStringList emFalta;
+  QSqlQuery q = Executar(ligacao, QStringLiteral("select table_name, column_name from information_schema.columns "
+                                                 "where table_schema = database() and lower(column_name) in "
+                                                 "('codcliente', 'codprocesso')"));
+  while (q.next()) {
+    const TabelaCodigos* t = TabelaDoCatalogo(q.value(0).toString());
+    const QString coluna = q.value(1).toString().toLower();
+    const TipoCodigo tipo = coluna == QLatin1String("codcliente") ? TipoCodigo::Cliente : TipoCodigo::Processo;
+    if (t == nullptr || !t->Tem(tipo)) emFalta << q.value(0).toString() + QLatin1Char('.') + coluna;
+  }
+  EXPECT_EQ(emFalta.join(QStringLiteral(", ")), QString());
+  // And the columns that hold codes under other names.
+  for (const auto& [tabela, tipo] : {std::pair{"arqdoc", TipoCodigo::Caminho}, std::pair{"popups", TipoCodigo::Nota},
+                                     std::pair{"contasc", TipoCodigo::Conta}}) {
+    const TabelaCodigos* t = TabelaDoCatalogo(T(tabela));
+    EXPECT_TRUE(t != nullptr && t->Tem(tipo)) << tabela;
+  }
+  for (const TabelaLinhas& l : TabelasDeLinhas())
+    EXPECT_TRUE(ExisteCampo(ligacao, T(l.tabela), T(l.campo)) && ExisteCampo(ligacao, T(l.cabecalho), T(l.campoCabecalho)))
+        << l.tabela;
+}
 
 TEST_F(MudarCodigoTeste, CadaTabelaDaListaMudaEMaisNenhuma) {
   Registo(QStringLiteral("X"));
@@ -123,9 +159,8 @@ TEST_F(MudarCodigoTeste, RenomearParaSiProprioNaoMudaNada) {
 }
 
 TEST_F(MudarCodigoTeste, PrefixoTmpSoTocaAsCopias) {
-  for (const TabelaCodigos& t : kTabelas)
-    Executar(ligacao, QStringLiteral("create table tmp_%1 like %1").arg(T(t.tabela)));
-  Executar(ligacao, QStringLiteral("create table tmp_popups like popups"));
+  for (const TabelaCodigos& t : CatalogoCodigos())
+    Executar(ligacao, QStringLiteral("create table tmp_%1 like %1").arg(t.Nome()));
   for (const QString& prefixo : {QString(), QStringLiteral("tmp_")}) {
     Registo(QStringLiteral("X"), prefixo);
     Registo(QStringLiteral("Y"), prefixo);

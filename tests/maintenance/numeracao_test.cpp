@@ -325,7 +325,7 @@ TEST_F(NumeracaoRun, SimularNaoMudaNada) {
 // it stopped, and the end is that of an uninterrupted run.
 TEST_F(NumeracaoRun, CancelarEContinuarDaOMesmoFim) {
   Instalacao& ref = Referencia();
-  const int tabelas = 22, processos = 8;
+  const int tabelas = static_cast<int>(CatalogoCodigos().size()), processos = 8;
   const struct {
     int cancelarAoFimDe;  // progress reports before "Cancelar"
     int restamProcessos, restamClientes;
@@ -392,7 +392,7 @@ TEST_F(NumeracaoRun, RecomecarRecusadoDepoisDaBaseDados) {
   Instalacao& ref = Referencia();
   Instalacao& i = Montada(QStringLiteral("a"));
   InteracaoTeste parar;
-  parar.cancelarAoFimDe = 22 + 3;
+  parar.cancelarAoFimDe = static_cast<int>(CatalogoCodigos().size()) + 3;
   ASSERT_TRUE(CorrerNumeracao(i.ligacao, parar, ParametrosDe(i)).cancelado);
   const Foto antes = FotoBaseDados(i.ligacao);
   const Arvore arvore = ArvorePastas(i.central);
@@ -413,6 +413,54 @@ TEST_F(NumeracaoRun, RecomecarRecusadoDepoisDaBaseDados) {
   InteracaoTeste interacao;
   ASSERT_TRUE(CorrerNumeracao(i.ligacao, interacao, p).terminado);
   EXPECT_TRUE(interacao.perguntas.isEmpty());
+  ExpectIguais(i, ref);
+}
+
+// The codes of an interrupted conversion have the widths of its plan: a continuation with
+// other digit counts is refused with nothing changed (it would record widths that no code
+// has), on the command line as in the engine; the same counts finish it. A digit count
+// that is not a number is a usage error, also for a simulation.
+TEST_F(NumeracaoRun, ContinuarComOutrosDigitosRecusado) {
+  Instalacao& ref = Referencia();
+  Instalacao& i = Montada(QStringLiteral("a"));
+  InteracaoTeste parar;
+  parar.cancelarAoFimDe = static_cast<int>(CatalogoCodigos().size()) + 3;
+  ASSERT_TRUE(CorrerNumeracao(i.ligacao, parar, ParametrosDe(i)).cancelado);
+  const Foto antes = FotoBaseDados(i.ligacao);
+  const Arvore arvore = ArvorePastas(i.central);
+
+  for (const bool simular : {true, false}) {
+    ParametrosMudarNumeracao p = ParametrosDe(i, QStringLiteral("5"), QStringLiteral("3"));
+    p.anterior = Anterior::Continuar;
+    p.simular = simular;
+    InteracaoTeste interacao;
+    const ResultadoMudarNumeracao r = CorrerNumeracao(i.ligacao, interacao, p);
+    EXPECT_FALSE(r.terminado);
+    EXPECT_EQ(interacao.Textos(),
+              QStringList{QStringLiteral("A conversão interrompida foi planeada com 4 dígitos de cliente e 3 de "
+                                         "processo. Continue-a com os mesmos dígitos.")});
+    EXPECT_EQ(DiferencasFoto(antes, FotoBaseDados(i.ligacao)), "");
+    EXPECT_EQ(ArvorePastas(i.central), arvore);
+  }
+  Pronta cli = Preparar(i);
+  const ResultadoProcesso recusada =
+      cli.Correr({QStringLiteral("mudar-numeracao"), QStringLiteral("--digitos-cliente"), QStringLiteral("4"),
+                  QStringLiteral("--digitos-processo"), QStringLiteral("4"), QStringLiteral("--continuar")});
+  EXPECT_EQ(recusada.codigo, 1) << Relatorio(recusada);
+  EXPECT_TRUE(recusada.erros.contains(QStringLiteral("Continue-a com os mesmos dígitos."))) << Relatorio(recusada);
+  for (const char* digitos : {"x", "-1", "4a", ""}) {
+    const ResultadoProcesso uso =
+        cli.Correr({QStringLiteral("mudar-numeracao"), QStringLiteral("--digitos-cliente"),
+                    QString::fromLatin1(digitos), QStringLiteral("--digitos-processo"), QStringLiteral("3"),
+                    QStringLiteral("--simular")});
+    EXPECT_EQ(uso.codigo, 2) << digitos << Relatorio(uso);
+  }
+  EXPECT_EQ(DiferencasFoto(antes, FotoBaseDados(i.ligacao)), "");
+
+  ParametrosMudarNumeracao p = ParametrosDe(i);
+  p.anterior = Anterior::Continuar;
+  InteracaoTeste interacao;
+  ASSERT_TRUE(CorrerNumeracao(i.ligacao, interacao, p).terminado);
   ExpectIguais(i, ref);
 }
 
@@ -523,24 +571,77 @@ TEST_F(NumeracaoRun, TabelasDeTrabalhoDeixadasParaTras) {
   }
 }
 
-// A code that cannot be a folder name stops the run before anything changes.
-TEST_F(NumeracaoRun, CodigoQueNaoServeDePastaParaTudoAntes) {
+// A code that cannot be a folder name no longer stops the whole run: it is converted in the
+// database, its folder step is skipped and reported, and nothing is written outside the
+// document tree.
+TEST_F(NumeracaoRun, CodigoQueNaoServeDePastaSoSaltaAPasta) {
   const struct {
     const char* cliente;
     const char* processo;
-  } casos[] = {{"C2001/x", "2001.1"}, {"C2001.1", "2001\\1"}, {"C2001.1", ".."}, {"C2001.1", "../../fora"}};
+    QStringList ignorados;
+  } casos[] = {{"C2001/x", "2001.1", {"2001.1", "C2001/x"}},  // a process folder lives in its client's
+               {"C2001.1", "2001\\1", {"2001\\1"}},
+               {"C2001.1", "..", {".."}},
+               {"C2001.1", "../../fora", {"../../fora"}}};
   int n = 0;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.processo);
     Instalacao& i = Montada(QStringLiteral("m%1").arg(n++));
     Cliente(i.ligacao, QString::fromUtf8(c.cliente));
     Processo(i.ligacao, QString::fromUtf8(c.processo), QString::fromUtf8(c.cliente));
+    const Arvore fora = ArvorePastas(QFileInfo(i.central).absolutePath());
+    InteracaoTeste interacao;
+    const ResultadoMudarNumeracao r = CorrerNumeracao(i.ligacao, interacao, ParametrosDe(i));
+    EXPECT_TRUE(r.terminado);
+    EXPECT_EQ(r.pastasIgnoradas, c.ignorados);
+    EXPECT_EQ(interacao.Textos().size(), 2);
+    EXPECT_TRUE(interacao.Textos().value(0).contains(c.ignorados.last())) << interacao.Textos().join('\n').toStdString();
+    EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("count(*)"), QStringLiteral("clientes"),
+                         QStringLiteral("codcliente like 'C2001%'"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("count(*)"), QStringLiteral("processos"), QStringLiteral("campo6 = ?"),
+                         {QString::fromUtf8(c.processo)})
+                  .toInt(),
+              1);
+    // Outside the central folder, nothing new.
+    const Arvore depois = ArvorePastas(QFileInfo(i.central).absolutePath());
+    for (auto it = depois.cbegin(); it != depois.cend(); ++it) {
+      if (!it.key().startsWith(QFileInfo(i.central).fileName() + QLatin1Char('/'))) {
+        EXPECT_TRUE(fora.contains(it.key())) << it.key().toStdString();
+      }
+    }
+  }
+}
+
+// A folder that already holds a new code is named and refused before anything changes; it
+// is never merged into.
+TEST_F(NumeracaoRun, DestinoJaExistenteRecusadoAntes) {
+  const struct {
+    const char* pasta;  // under the document root
+    const char* nome;   // what the message names
+  } casos[] = {{"0003/leia-me.txt", "0003"}, {"C2005.10/0004.002/x.txt", "0004.002"}};
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.pasta);
+    Instalacao& i = Montada(QStringLiteral("d%1").arg(n++));
+    EscreverFicheiro(i.raiz + QLatin1Char('/') + QString::fromUtf8(c.pasta), "outro");
     const Foto antes = FotoBaseDados(i.ligacao);
     const Arvore arvore = ArvorePastas(i.central);
-    InteracaoTeste interacao;
-    EXPECT_THROW(CorrerNumeracao(i.ligacao, interacao, ParametrosDe(i)), ErroTabrivo);
-    EXPECT_EQ(DiferencasFoto(antes, FotoBaseDados(i.ligacao)), "");
-    EXPECT_EQ(ArvorePastas(i.central), arvore);
+    for (const bool simular : {true, false}) {
+      ParametrosMudarNumeracao p = ParametrosDe(i);
+      p.simular = simular;
+      InteracaoTeste interacao;
+      try {
+        CorrerNumeracao(i.ligacao, interacao, p);
+        ADD_FAILURE() << "not refused";
+      } catch (const ErroTabrivo& e) {
+        EXPECT_TRUE(e.Descricao().contains(QString::fromUtf8(c.nome))) << e.Descricao().toStdString();
+      }
+      EXPECT_EQ(DiferencasFoto(antes, FotoBaseDados(i.ligacao)), "");
+      EXPECT_EQ(ArvorePastas(i.central), arvore);
+      EXPECT_FALSE(ExisteTabela(i.ligacao, QStringLiteral("tmpcli")));
+    }
   }
 }
 

@@ -32,7 +32,6 @@ const QString kTabela = QStringLiteral("tmp_compactar_clientes");
 const QString kProcessos = QStringLiteral("tmp_compactar_processos");
 const QString kCaminhos = QStringLiteral("tmp_compactar_caminhos");
 const QString kEstado = QStringLiteral("tmp_compactar_estado");
-const QString kSufixoNovo = QStringLiteral("_novo");
 const QString kGeral = QStringLiteral("GERAL");
 
 // The codes that clients and processes hold while the unique codes are swapped; no real
@@ -79,7 +78,7 @@ bool Escolhido(const QString& campo) {
 class Compactacao {
  public:
   Compactacao(Ligacao& ligacao, SistemaFicheiros& fs, Interacao& interacao, const ParametrosCompactar& p)
-      : l_(ligacao), fs_(fs), i_(interacao), p_(p) {
+      : l_(ligacao), fs_(fs), i_(interacao), p_(p), plano_(ligacao, kTabela, {kProcessos, kCaminhos}, kEstado) {
     progresso_.setFileName(p.ficheiroProgresso.isEmpty()
                                ? QDir(PastaAplicacao()).filePath(QStringLiteral("tabrivo_compactacao.log"))
                                : p.ficheiroProgresso);
@@ -96,28 +95,22 @@ class Compactacao {
     tabrivo::Executar(
         l_, QStringLiteral("set session sql_mode = replace(@@session.sql_mode, 'NO_BACKSLASH_ESCAPES', '')"));
     // Asked before anything changes; a question left unanswered stops the run.
-    if (ExisteTabela(l_, kTabela)) {
-      continuar_ = p_.anterior == Anterior::Continuar;
-      if (p_.anterior == Anterior::Perguntar) {
-        const Resposta resposta =
-            i_.Perguntar(QStringLiteral("Deseja continuar a compactação anterior?"), Botoes::SimNao);
-        if (resposta != Resposta::Sim && resposta != Resposta::Nao) {
-          r_.desistiu = true;
-          return r_;
-        }
-        continuar_ = resposta == Resposta::Sim;
-      }
-      if (!continuar_ && BaseDadosConvertida() &&
-          ObterTotal(l_, QStringLiteral("count(*)"), kTabela, QStringLiteral("convertido=0")).toLongLong() >
-              0) {
-        // The clients already have their new codes; without the plan the folders still
-        // under the old codes could not be found any more.
-        i_.Mensagem(
-            QStringLiteral("A base de dados já tem os códigos novos desta compactação e faltam mover pastas "
-                           "de documentos. Continue a compactação para a terminar."));
+    if (plano_.Existe()) {
+      // Once the clients have their new codes, without the plan the folders still under the
+      // old codes could not be found any more.
+      const DecisaoPlano decisao = DecidirPlanoAnterior(
+          i_, p_.anterior, QStringLiteral("Deseja continuar a compactação anterior?"), Botoes::SimNao,
+          [this] {
+            return BaseDadosConvertida() &&
+                   ObterTotal(l_, QStringLiteral("count(*)"), kTabela, QStringLiteral("convertido=0")).toLongLong() > 0;
+          },
+          QStringLiteral("A base de dados já tem os códigos novos desta compactação e faltam mover pastas "
+                         "de documentos. Continue a compactação para a terminar."));
+      if (decisao == DecisaoPlano::Parar) {
         r_.desistiu = true;
         return r_;
       }
+      continuar_ = decisao == DecisaoPlano::Continuar;
     }
     if (!continuar_ && !p_.moverPastas) {
       // Left where they are, those folders would hold another client's documents under its
@@ -247,7 +240,7 @@ class Compactacao {
   }
 
   ResultadoCompactar Simular() {
-    if (ExisteTabela(l_, kTabela) && p_.anterior != Anterior::Recomecar) {
+    if (plano_.Existe() && p_.anterior != Anterior::Recomecar) {
       QSqlQuery q = tabrivo::Executar(
           l_, QStringLiteral("select codcliente1, codcliente2 from tmp_compactar_clientes where convertido=0 "
                              "order by codcliente1"));
@@ -291,9 +284,9 @@ class Compactacao {
   }
 
   void Compactar() {
-    if (ExisteTabela(l_, kTabela) && !continuar_) ApagarPlano(QString());
-    if (!ExisteTabela(l_, kTabela)) CriarPlano();
-    if (!ExisteTabela(l_, kEstado)) {
+    if (plano_.Existe() && !continuar_) plano_.Apagar();
+    if (!plano_.Existe()) CriarPlano();
+    if (!plano_.TemEstado()) {
       CompactarPorCliente();
       return;
     }
@@ -307,7 +300,7 @@ class Compactacao {
       LogMensagem(QStringLiteral("Compactação interrompida; pode ser continuada."));
       return;
     }
-    ApagarPlano(QString());
+    plano_.Apagar();
   }
 
   // The plan of an earlier version, continued client by client.
@@ -348,7 +341,7 @@ class Compactacao {
       ++feitos;
       ++r_.clientes;
     }
-    if (ExisteTabela(l_, kTabela)) tabrivo::Executar(l_, QStringLiteral("drop table tmp_compactar_clientes"));
+    plano_.Apagar();
   }
 
   // ---- The plan and the set-based run -------------------------------------------------
@@ -367,20 +360,8 @@ class Compactacao {
     bool Muda() const { return antigo != novo; }
   };
 
-  void ApagarPlano(const QString& sufixo) {
-    for (const QString& t : {kTabela, kProcessos, kCaminhos, kEstado})
-      tabrivo::Executar(l_, QStringLiteral("drop table if exists ") + CitarNome(t + sufixo));
-  }
-
-  bool BaseDadosConvertida() {
-    if (!ExisteTabela(l_, kEstado)) return false;
-    return ObterTotal(l_, QStringLiteral("feito"), kEstado, QStringLiteral("passo = 'bd'")).toLongLong() == 1;
-  }
-
-  bool PlanoComPastas() {
-    return ObterTotal(l_, QStringLiteral("feito"), kEstado, QStringLiteral("passo = 'pastas'"))
-               .toLongLong() == 1;
-  }
+  bool BaseDadosConvertida() { return plano_.Feito(QStringLiteral("bd")); }
+  bool PlanoComPastas() { return plano_.Feito(QStringLiteral("pastas")); }
 
   // Sequences in use by process codes, per text before one of their "." (case folded),
   // as ProximoProcesso finds them.
@@ -542,15 +523,11 @@ class Compactacao {
   void CriarPlano() {
     const std::vector<ClientePlano> plano = Planear();
     i_.Progresso(QStringLiteral("A gravar o plano..."));
-    ApagarPlano(kSufixoNovo);
-    // Without the plan table, what is left of the others belongs to a run stopped between
-    // its last drops; it would block the rename below.
-    ApagarPlano(QString());
+    plano_.PrepararNovo();
     const QString defCli = DefinicaoTexto(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
     const QString defPro = DefinicaoTexto(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
     const QString defCam = DefinicaoTexto(l_, QStringLiteral("arqdoc"), QStringLiteral("caminho"));
-    const QString cli = CitarNome(kTabela + kSufixoNovo), pro = CitarNome(kProcessos + kSufixoNovo),
-                  cam = CitarNome(kCaminhos + kSufixoNovo), est = CitarNome(kEstado + kSufixoNovo);
+    const QString cli = plano_.Novo(kTabela), pro = plano_.Novo(kProcessos), cam = plano_.Novo(kCaminhos);
     tabrivo::Executar(l_, QStringLiteral("create table ") + cli +
                               QStringLiteral(" (codcliente1 varchar(50)") + defCli +
                               QStringLiteral(" default '', codcliente2 varchar(50)") + defCli +
@@ -571,11 +548,7 @@ class Compactacao {
                               defCam + QStringLiteral(", pasta1 varchar(255)") + defCam +
                               QStringLiteral(", destino varchar(320)") + defCam +
                               QStringLiteral(", solta int not null default 0, key idx_tca_origem (cliente1, pasta1))"));
-    tabrivo::Executar(l_, QStringLiteral("create table ") + est +
-                              QStringLiteral(" (passo varchar(20) primary key, feito int)"));
-    tabrivo::Executar(
-        l_, QStringLiteral("insert into ") + est + QStringLiteral(" values ('bd', 0), ('pastas', ?)"),
-        {p_.moverPastas ? 1 : 0});
+    plano_.CriarEstadoNovo({{QStringLiteral("bd"), 0}, {QStringLiteral("pastas"), p_.moverPastas ? 1 : 0}});
 
     std::vector<QVariantList> clientes, processos, caminhos;
     QSet<QString> origens;  // a path segment pair is mapped once
@@ -608,10 +581,7 @@ class Compactacao {
                   processos);
     InserirLinhas(l_, cam, QStringLiteral("(cliente1,pasta1,destino,solta)"), caminhos);
     // One step: the plan is there whole or not at all.
-    QStringList nomes;
-    for (const QString& t : {kTabela, kProcessos, kCaminhos, kEstado})
-      nomes << CitarNome(t + kSufixoNovo) + QStringLiteral(" to ") + CitarNome(t);
-    tabrivo::Executar(l_, QStringLiteral("rename table ") + nomes.join(QStringLiteral(", ")));
+    plano_.Publicar();
   }
 
   // The new value of one code column of a table, looked up in the plan by the row's own
@@ -776,17 +746,16 @@ class Compactacao {
         tabrivo::Executar(l_, QStringLiteral("update ") + CitarNome(tabela) + QStringLiteral(" t set ") +
                                   sets.join(QStringLiteral(", ")));
       }
-      tabrivo::Executar(l_, QStringLiteral("update tmp_compactar_estado set feito = 1 where passo = 'bd'"));
+      plano_.Registar(QStringLiteral("bd"), 1);
       return true;
     });
   }
 
   void Marcar(QVariantList& ordens) {
-    if (ordens.isEmpty()) return;
-    tabrivo::Executar(l_,
-                      QStringLiteral("update tmp_compactar_clientes set convertido=1 where ordem in (") +
-                          QStringLiteral("?,").repeated(ordens.size() - 1) + QStringLiteral("?)"),
-                      ordens);
+    MarcasEmGrupo marcas(l_, kTabela, QStringLiteral("convertido=1"), QStringLiteral("ordem"),
+                         static_cast<int>(ordens.size()) + 1);
+    for (const QVariant& o : ordens) marcas.Marcar(o);
+    marcas.Gravar();
     ordens.clear();
   }
 
@@ -1039,6 +1008,7 @@ class Compactacao {
   SistemaFicheiros& fs_;
   Interacao& i_;
   const ParametrosCompactar& p_;
+  PlanoRetomavel plano_;  // the plan's work tables and its state
   QFile progresso_;
   bool progressoFalhou_ = false;
   QSet<QString> tabelas_;

@@ -7,6 +7,7 @@
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modADO.h"
+#include "maintenance/PlanoRetomavel.h"
 
 // Closing the gaps in the client numbering: every client, in code order, gets the
 // consecutive code 00001, 00002, ... (the office's digits, five by default); its rows and
@@ -19,7 +20,7 @@ namespace tabrivo::compactar {
 enum class JuntarDuplicados { Nao, Primeira, Ultima };
 
 // What to do with the plan of an interrupted run: ask, continue it, or drop it and plan again.
-enum class Anterior { Perguntar, Continuar, Recomecar };
+using Anterior = AnteriorPlano;
 
 struct ParametrosCompactar {
   JuntarDuplicados juntar = JuntarDuplicados::Nao;

@@ -13,6 +13,7 @@
 #include "maintenance/ColacaoCodigos.h"
 #include "maintenance/MudarCodigo.h"
 #include "maintenance/MudarPasta.h"
+#include "maintenance/PlanoRetomavel.h"
 
 namespace tabrivo {
 
@@ -29,7 +30,6 @@ const QString kMsgDigitosProcesso = QStringLiteral("O número de digitos do proc
 const QString kTmpCli = QStringLiteral("tmpcli");
 const QString kTmpPro = QStringLiteral("tmppro");
 const QString kTmpEstado = QStringLiteral("tmpnumeracao");
-const QString kSufixoNovo = QStringLiteral("_novo");
 const QString kSufixoSimulacao = QStringLiteral("_sim");
 
 // Plan rows marked converted per statement.
@@ -49,13 +49,12 @@ void Log(const QString& linha) { EscreverLogFicheiro(linha); }
 class Conversao {
  public:
   Conversao(Ligacao& l, SistemaFicheiros& fs, Interacao& i, const ParametrosMudarNumeracao& p)
-      : l_(l), fs_(fs), i_(i), p_(p) {}
+      : l_(l), fs_(fs), i_(i), p_(p), plano_(l, kTmpCli, {kTmpPro}, kTmpEstado) {}
 
   ResultadoMudarNumeracao Correr();
 
  private:
   bool TipoNumeracaoNova();
-  void ApagarTabelas(const QString& sufixo);
   void VerificarDestinos(const PlanoNumeracao& plano);
   // The plan in tmpcli/tmppro, or, for a simulation, in temporary tables of this session
   // (tmpcli_sim/tmppro_sim) with nothing of the database changed.
@@ -82,6 +81,7 @@ class Conversao {
   SistemaFicheiros& fs_;
   Interacao& i_;
   const ParametrosMudarNumeracao& p_;
+  PlanoRetomavel plano_;  // tmpcli, tmppro and the state in tmpnumeracao
   int digCli_ = 0, digPro_ = 0;
   QStringList ignoradas_;
   QString campoCli_, campoPro_;  // quoted, or empty
@@ -93,27 +93,14 @@ bool Conversao::TipoNumeracaoNova() {
          1;
 }
 
-void Conversao::ApagarTabelas(const QString& sufixo) {
-  for (const QString& t : {kTmpCli, kTmpPro, kTmpEstado})
-    Executar(l_, QStringLiteral("drop table if exists ") + CitarNome(t + sufixo));
-}
-
-bool Conversao::BaseDadosConvertida() {
-  if (!ExisteTabela(l_, kTmpEstado)) return false;
-  return ObterTotal(l_, QStringLiteral("feito"), kTmpEstado, QStringLiteral("passo = 'bd'")).toLongLong() ==
-         1;
-}
+bool Conversao::BaseDadosConvertida() { return plano_.Feito(QStringLiteral("bd")); }
 
 // The widths of the plan left by an interrupted run: recorded with it, or, for the plan of
 // an earlier version, read off its new codes; -1 where the plan cannot tell.
 void Conversao::DigitosDoPlano(int& cliente, int& processo) {
   cliente = processo = -1;
-  if (ExisteTabela(l_, kTmpEstado)) {
-    QSqlQuery q = Executar(l_, QStringLiteral("select passo, feito from tmpnumeracao where passo in "
-                                              "('digitoscliente', 'digitosprocesso')"));
-    while (q.next())
-      (q.value(0).toString() == QLatin1String("digitoscliente") ? cliente : processo) = q.value(1).toInt();
-  }
+  cliente = plano_.Valor(QStringLiteral("digitoscliente"), -1);
+  processo = plano_.Valor(QStringLiteral("digitosprocesso"), -1);
   auto lido = [](const QVariant& v) { return v.isNull() ? -1 : v.toInt(); };
   if (cliente < 0) cliente = lido(ObterTotal(l_, QStringLiteral("min(char_length(codcliente2))"), kTmpCli));
   if (processo < 0)
@@ -165,23 +152,18 @@ void Conversao::VerificarDestinos(const PlanoNumeracao& plano) {
 }
 
 void Conversao::CriarPlano(bool simulacao) {
-  const QString novo = simulacao ? kSufixoSimulacao : kSufixoNovo;
+  const QString novo = simulacao ? kSufixoSimulacao : PlanoRetomavel::kSufixoNovo;
   const QString criar =
       simulacao ? QStringLiteral("create temporary table ") : QStringLiteral("create table ");
   if (simulacao) {
     for (const QString& t : {kTmpCli, kTmpPro})
       Executar(l_, QStringLiteral("drop temporary table if exists ") + CitarNome(t + novo));
   } else {
-    ApagarTabelas(novo);
-    // Without tmpcli, a tmppro or tmpnumeracao is what a run stopped between its last
-    // drops left behind; it would block the rename below.
-    for (const QString& t : {kTmpPro, kTmpEstado})
-      Executar(l_, QStringLiteral("drop table if exists ") + CitarNome(t));
+    plano_.PrepararNovo();
   }
   const QString defCli = DefinicaoTexto(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
   const QString defPro = DefinicaoTexto(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
-  const QString cli = CitarNome(kTmpCli + novo), pro = CitarNome(kTmpPro + novo),
-                est = CitarNome(kTmpEstado + novo);
+  const QString cli = CitarNome(kTmpCli + novo), pro = CitarNome(kTmpPro + novo);
 
   if (!simulacao) Log(QStringLiteral("Cria Tabelas Temporarias"));
   Executar(l_, criar + cli + QStringLiteral(" (codcliente1 varchar(50)") + defCli +
@@ -204,12 +186,10 @@ void Conversao::CriarPlano(bool simulacao) {
         "(select codcliente from clientes union select distinct codcliente from processos "
         "where not codcliente in (select codcliente from clientes)) clientes");
   } else {
-    Executar(l_, QStringLiteral("create table ") + est +
-                     QStringLiteral(" (passo varchar(20) primary key, feito int)"));
     // The widths belong to the plan: a continuation must not record others.
-    Executar(l_, QStringLiteral("insert into ") + est +
-                     QStringLiteral(" values ('bd', 0), ('digitoscliente', ?), ('digitosprocesso', ?)"),
-             {digCli_, digPro_});
+    plano_.CriarEstadoNovo({{QStringLiteral("bd"), 0},
+                            {QStringLiteral("digitoscliente"), digCli_},
+                            {QStringLiteral("digitosprocesso"), digPro_}});
     Log(QStringLiteral("Cria fichas de clientes inexistentes"));
     Executar(l_, QStringLiteral(
                      "insert into clientes (codcliente, nome, historico,iva,vh) select distinct "
@@ -307,9 +287,7 @@ void Conversao::CriarPlano(bool simulacao) {
   // Fresh statistics, so the pass looks codes up through the index of the plan.
   Executar(l_, QStringLiteral("analyze table ") + cli + QStringLiteral(", ") + pro);
   if (simulacao) return;
-  Executar(l_, QStringLiteral("rename table ") + cli + QStringLiteral(" to ") + CitarNome(kTmpCli) +
-                   QStringLiteral(", ") + pro + QStringLiteral(" to ") + CitarNome(kTmpPro) +
-                   QStringLiteral(", ") + est + QStringLiteral(" to ") + CitarNome(kTmpEstado));
+  plano_.Publicar();
 }
 
 void Conversao::LerPlano(PlanoNumeracao& plano, const QString& sufixo) {
@@ -441,12 +419,7 @@ void Conversao::ConverterBaseDados() {
   ColacoesPassagem k = ColacoesPlano(false);
   // The work tables of an interrupted run of an earlier version of this tool have no record
   // of the database part: none of it was done as one pass.
-  if (!ExisteTabela(l_, kTmpEstado)) {
-    Executar(l_, QStringLiteral("create table ") + CitarNome(kTmpEstado) +
-                     QStringLiteral(" (passo varchar(20) primary key, feito int)"));
-    Executar(l_,
-             QStringLiteral("insert into ") + CitarNome(kTmpEstado) + QStringLiteral(" values ('bd', 0)"));
-  }
+  if (!plano_.TemEstado()) plano_.CriarEstado({{QStringLiteral("bd"), 0}});
   EmTransacao(l_, [&] {
     qint64 feito = 0;
     for (const auto& [tabela, colunas] : tabelas) {
@@ -468,20 +441,15 @@ void Conversao::ConverterBaseDados() {
     if (!campoCli_.isEmpty())
       Executar(l_, QStringLiteral("update clientes c join tmpcli m on c.codcliente = m.codcliente2 set c.") +
                        campoCli_ + QStringLiteral(" = m.codcliente1"));
-    Executar(l_, QStringLiteral("update tmpnumeracao set feito = 1 where passo = 'bd'"));
+    plano_.Registar(QStringLiteral("bd"), 1);
     return true;
   });
 }
 
 void Conversao::Marcar(const QString& tabela, const QString& campo, QStringList& codigos) {
-  if (codigos.isEmpty()) return;
-  QVariantList valores;
-  for (const QString& c : codigos) valores << c;
-  Executar(l_,
-           QStringLiteral("update ") + tabela + QStringLiteral(" set Convertido=1 where ") + campo +
-               QStringLiteral(" in (") + QStringLiteral("?,").repeated(codigos.size() - 1) +
-               QStringLiteral("?)"),
-           valores);
+  MarcasEmGrupo marcas(l_, tabela, QStringLiteral("Convertido=1"), campo, static_cast<int>(codigos.size()) + 1);
+  for (const QString& c : codigos) marcas.Marcar(c);
+  marcas.Gravar();
   codigos.clear();
 }
 
@@ -590,20 +558,26 @@ ResultadoMudarNumeracao Conversao::Correr() {
 
   Log(QStringLiteral("Verifica existencia tabelas temporarias"));
   bool continuar = false;
-  if (ExisteTabela(l_, kTmpCli)) {
-    Resposta resposta = Resposta::Cancelar;
-    if (p_.anterior == Anterior::Continuar)
-      resposta = Resposta::Sim;
-    else if (p_.anterior == Anterior::Recomecar)
-      resposta = Resposta::Nao;
-    else
-      resposta = i_.Perguntar(
-          QStringLiteral("Já existe uma tabela de conversão de numeração. Pretende continuar a conversão?\n"
-                         "Se anular vai ser apagada a tabela temporária e será iniciada nova conversão."),
-          Botoes::SimNaoCancelar);
-    if (resposta == Resposta::Cancelar) return r;
-    r.anterior = resposta == Resposta::Sim ? Anterior::Continuar : Anterior::Recomecar;
-    if (resposta == Resposta::Sim) {
+  if (plano_.Existe()) {
+    // Once the codes are new in the database, dropping the plan would leave document
+    // folders under their old names with nothing to find them by.
+    const DecisaoPlano decisao = DecidirPlanoAnterior(
+        i_, p_.anterior,
+        QStringLiteral("Já existe uma tabela de conversão de numeração. Pretende continuar a conversão?\n"
+                       "Se anular vai ser apagada a tabela temporária e será iniciada nova conversão."),
+        Botoes::SimNaoCancelar,
+        [this] {
+          return BaseDadosConvertida() &&
+                 ObterTotal(l_, QStringLiteral("count(*)"), kTmpPro, QStringLiteral("Convertido=0")).toLongLong() +
+                         ObterTotal(l_, QStringLiteral("count(*)"), kTmpCli, QStringLiteral("Convertido=0"))
+                             .toLongLong() >
+                     0;
+        },
+        QStringLiteral("A base de dados já tem a numeração nova desta conversão e faltam mudar pastas de "
+                       "documentos. Continue a conversão para a terminar."));
+    if (decisao == DecisaoPlano::Parar) return r;
+    r.anterior = decisao == DecisaoPlano::Continuar ? Anterior::Continuar : Anterior::Recomecar;
+    if (decisao == DecisaoPlano::Continuar) {
       continuar = true;
       // The codes of the plan have its widths; the office's settings must say the same.
       int cli = 0, pro = 0;
@@ -615,20 +589,8 @@ ResultadoMudarNumeracao Conversao::Correr() {
                         .arg(pro));
         return r;
       }
-    } else if (BaseDadosConvertida() &&
-               ObterTotal(l_, QStringLiteral("count(*)"), kTmpPro, QStringLiteral("Convertido=0"))
-                           .toLongLong() +
-                       ObterTotal(l_, QStringLiteral("count(*)"), kTmpCli, QStringLiteral("Convertido=0"))
-                           .toLongLong() >
-                   0) {
-      // The codes are already new in the database; dropping the plan now would leave
-      // document folders under their old names with nothing to find them by.
-      i_.Mensagem(
-          QStringLiteral("A base de dados já tem a numeração nova desta conversão e faltam mudar pastas de "
-                         "documentos. Continue a conversão para a terminar."));
-      return r;
     } else if (!p_.simular) {
-      ApagarTabelas(QString());
+      plano_.Apagar();
     }
   }
 
@@ -695,9 +657,7 @@ ResultadoMudarNumeracao Conversao::Correr() {
     return r;
   }
 
-  Executar(l_, QStringLiteral("drop table tmpcli"));
-  Executar(l_, QStringLiteral("drop table tmppro"));
-  Executar(l_, QStringLiteral("drop table if exists tmpnumeracao"));
+  plano_.Apagar();
   Executar(
       l_,
       QStringLiteral("update configescritorio set TipoNumeracao=1, DigitosCodCliente=?,DigitosCodProcesso=?"),

@@ -8,6 +8,7 @@
 #include "foundation/Interacao.h"
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/modADO.h"
+#include "maintenance/PlanoRetomavel.h"
 
 namespace tabrivo {
 
@@ -21,7 +22,8 @@ struct ParametrosMudarNumeracao {
   QString campoProcessos;   // column of processos that keeps the old code; empty = none
   // What to do when an earlier conversion was interrupted: ask, continue it, or drop it
   // and plan anew.
-  enum class Anterior { Perguntar, Continuar, Recomecar } anterior = Anterior::Perguntar;
+  using Anterior = AnteriorPlano;
+  Anterior anterior = Anterior::Perguntar;
   bool simular = false;    // only report the plan
   QString raizDocumentos;  // the installation's document root
 };

@@ -16,6 +16,8 @@
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modGlobais.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/Formulario.h"
+#include "foundation/ui/InteracaoComProgresso.h"
 #include "foundation/ui/PreencherWidgets.h"
 #include "maintenance/CompactarClientes.h"
 
@@ -25,58 +27,6 @@ namespace {
 
 const QString kCampoOmissao = QStringLiteral("campo6");
 
-// The worker's Interacao, whose progress lines are also added to the window's list. A run
-// over a whole installation writes hundreds of thousands of lines: they reach the list in
-// batches, one hand-over to the GUI thread at a time.
-class InteracaoComLista : public Interacao {
- public:
-  InteracaoComLista(Interacao& base, QPointer<QListWidget> lista)
-      : base_(base), pendentes_(std::make_shared<Pendentes>()) {
-    pendentes_->lista = std::move(lista);
-  }
-
-  void Mensagem(const QString& texto, const QString& titulo, Icone icone) override {
-    base_.Mensagem(texto, titulo, icone);
-  }
-  Resposta Perguntar(const QString& texto, Botoes botoes, const QString& titulo) override {
-    return base_.Perguntar(texto, botoes, titulo);
-  }
-  void Progresso(const QString& linha, qint64 feito, qint64 total) override {
-    bool entregar = false;
-    {
-      QMutexLocker trinco(&pendentes_->mutex);
-      entregar = pendentes_->linhas.isEmpty();
-      pendentes_->linhas << linha;
-    }
-    // The list is touched on the GUI thread only, and only while it exists.
-    if (entregar)
-      QMetaObject::invokeMethod(
-          QCoreApplication::instance(),
-          [pendentes = pendentes_] {
-            QStringList linhas;
-            {
-              QMutexLocker trinco(&pendentes->mutex);
-              linhas.swap(pendentes->linhas);
-            }
-            if (!pendentes->lista) return;
-            pendentes->lista->addItems(linhas);
-            pendentes->lista->scrollToBottom();
-          },
-          Qt::QueuedConnection);
-    base_.Progresso(linha, feito, total);
-  }
-  bool Cancelado() override { return base_.Cancelado(); }
-
- private:
-  struct Pendentes {
-    QMutex mutex;
-    QStringList linhas;
-    QPointer<QListWidget> lista;
-  };
-  Interacao& base_;
-  std::shared_ptr<Pendentes> pendentes_;
-};
-
 }  // namespace
 
 frmCompactarClientes::frmCompactarClientes(Interacao* interacao, QWidget* pai)
@@ -85,28 +35,23 @@ frmCompactarClientes::frmCompactarClientes(Interacao* interacao, QWidget* pai)
   setWindowTitle(QStringLiteral("Compactação de Clientes e Processos"));
 
   auto* grelha = new QGridLayout(this);
-  auto* label1 =
-      new QLabel(QStringLiteral("Este utilitário efectua a compactação dos processos e clientes."), this);
-  label1->setObjectName(QStringLiteral("Label1"));
+  QLabel* label1 =
+      ui::Etiqueta(this, "Label1", QStringLiteral("Este utilitário efectua a compactação dos processos e clientes."));
   label1->setWordWrap(true);
   grelha->addWidget(label1, 0, 0, 1, 2);
 
-  auto linha = [&](int n, const char* nomeEtiqueta, const char* legenda, QWidget* controlo) {
-    auto* etiqueta = new QLabel(QString::fromUtf8(legenda), this);
-    etiqueta->setObjectName(QString::fromLatin1(nomeEtiqueta));
-    etiqueta->setBuddy(controlo);
-    grelha->addWidget(etiqueta, n, 0);
-    grelha->addWidget(controlo, n, 1);
-  };
-  cbCampoCliente_ = new QComboBox(this);
-  cbCampoCliente_->setObjectName(QStringLiteral("cbCampoCliente"));
-  cbCampoProcesso_ = new QComboBox(this);
-  cbCampoProcesso_->setObjectName(QStringLiteral("cbCampoProcesso"));
-  linha(1, "Label2", "Campo da tabela de clientes onde vai guardar o código antigo:", cbCampoCliente_);
-  linha(2, "Label3", "Campo da tabela de processos onde vai guardar o código antigo:", cbCampoProcesso_);
+  cbCampoCliente_ = ui::Controlo<QComboBox>(this, "cbCampoCliente");
+  cbCampoProcesso_ = ui::Controlo<QComboBox>(this, "cbCampoProcesso");
+  ui::LinhaFormulario(grelha, 1,
+                      ui::Etiqueta(this, "Label2",
+                                   QStringLiteral("Campo da tabela de clientes onde vai guardar o código antigo:")),
+                      cbCampoCliente_);
+  ui::LinhaFormulario(grelha, 2,
+                      ui::Etiqueta(this, "Label3",
+                                   QStringLiteral("Campo da tabela de processos onde vai guardar o código antigo:")),
+                      cbCampoProcesso_);
 
-  cbJuntaClientes_ = new QComboBox(this);
-  cbJuntaClientes_->setObjectName(QStringLiteral("cbJuntaClientes"));
+  cbJuntaClientes_ = ui::Controlo<QComboBox>(this, "cbJuntaClientes");
   // The entries follow the order of JuntarDuplicados.
   cbJuntaClientes_->addItems({QStringLiteral("Não Junta Clientes com o mesmo Nome"),
                               QStringLiteral("Junta clientes com o mesmo nome na primeira ficha"),
@@ -118,25 +63,13 @@ frmCompactarClientes::frmCompactarClientes(Interacao* interacao, QWidget* pai)
   chkPastas_->setObjectName(QStringLiteral("chkPastas"));
   grelha->addWidget(chkPastas_, 4, 0, 1, 2);
 
-  list1_ = new QListWidget(this);
-  list1_->setObjectName(QStringLiteral("List1"));
+  list1_ = ui::Controlo<QListWidget>(this, "List1");
   grelha->addWidget(list1_, 5, 0, 1, 2);
 
-  auto botao = [this](const char* nome, const char* texto) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), this);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-  };
-  QPushButton* command3 = botao("Command3", "Abrir");  // kept for its place; it does nothing
-  QPushButton* command2 = botao("Command2", "Confirmar");
-  QPushButton* command1 = botao("Command1", "Sair");
-  auto* botoes = new QHBoxLayout;
-  botoes->addWidget(command3);
-  botoes->addStretch();
-  botoes->addWidget(command2);
-  botoes->addWidget(command1);
-  grelha->addLayout(botoes, 6, 0, 1, 2);
+  QPushButton* command3 = ui::Botao(this, "Command3", QStringLiteral("Abrir"));  // kept for its place; it does nothing
+  QPushButton* command2 = ui::Botao(this, "Command2", QStringLiteral("Confirmar"));
+  QPushButton* command1 = ui::Botao(this, "Command1", QStringLiteral("Sair"));
+  grelha->addLayout(ui::LinhaBotoes({command3}, {command2, command1}), 6, 0, 1, 2);
 
   connect(command2, &QPushButton::clicked, this, &frmCompactarClientes::Command2_Click);
   connect(command1, &QPushButton::clicked, this, &QDialog::reject);
@@ -164,11 +97,15 @@ void frmCompactarClientes::Command2_Click() {
 
   QPointer<frmCompactarClientes> janela(this);
   auto resultado = std::make_shared<compactar::ResultadoCompactar>();
-  Trabalho trabalho = [p, copia, resultado, lista = QPointer<QListWidget>(list1_)](
+  Trabalho trabalho = [p, copia, resultado, lista = QPointer<QListWidget>(list1_), dono = QPointer<QObject>(list1_)](
                           Ligacao& ligacao, Interacao& interacao) mutable {
     p.copia = copia.get();
     SistemaFicheiros fs;
-    InteracaoComLista comLista(interacao, lista);
+    // A run over a whole installation writes hundreds of thousands of lines.
+    ui::InteracaoComProgresso comLista(interacao, dono, [lista](const QStringList& linhas) {
+      lista->addItems(linhas);
+      lista->scrollToBottom();
+    });
     *resultado = compactar::CompactarClientes(ligacao, fs, comLista, p);
   };
   const bool ok =

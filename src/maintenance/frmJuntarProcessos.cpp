@@ -12,40 +12,13 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/Formulario.h"
+#include "foundation/ui/InteracaoComProgresso.h"
 #include "maintenance/JuntarProcessos.h"
 
 namespace tabrivo {
 
 namespace {
-
-// The worker's Interacao, whose progress lines also reach the window's progress label.
-class InteracaoComEtiqueta : public Interacao {
- public:
-  InteracaoComEtiqueta(Interacao& base, QPointer<QLabel> etiqueta)
-      : base_(base), etiqueta_(std::move(etiqueta)) {}
-
-  void Mensagem(const QString& texto, const QString& titulo, Icone icone) override {
-    base_.Mensagem(texto, titulo, icone);
-  }
-  Resposta Perguntar(const QString& texto, Botoes botoes, const QString& titulo) override {
-    return base_.Perguntar(texto, botoes, titulo);
-  }
-  void Progresso(const QString& linha, qint64 feito, qint64 total) override {
-    // The label is touched on the GUI thread only, and only while it exists.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [etiqueta = etiqueta_, linha] {
-          if (etiqueta) etiqueta->setText(linha);
-        },
-        Qt::QueuedConnection);
-    base_.Progresso(linha, feito, total);
-  }
-  bool Cancelado() override { return base_.Cancelado(); }
-
- private:
-  Interacao& base_;
-  QPointer<QLabel> etiqueta_;
-};
 
 }  // namespace
 
@@ -55,18 +28,11 @@ frmJuntarProcessos::frmJuntarProcessos(Interacao* interacao, QWidget* pai)
   setWindowTitle(QStringLiteral("Juntar Processos"));
 
   auto etiqueta = [this](const char* nome, const char* texto) {
-    auto* l = new QLabel(QString::fromUtf8(texto), this);
-    l->setObjectName(QString::fromLatin1(nome));
-    return l;
+    return ui::Etiqueta(this, nome, QString::fromUtf8(texto));
   };
-  auto caixa = [this](const char* nome) {
-    auto* c = new QLineEdit(this);
-    c->setObjectName(QString::fromLatin1(nome));
-    return c;
-  };
+  auto caixa = [this](const char* nome) { return ui::Controlo<QLineEdit>(this, nome); };
   auto combo = [this](const char* nome) {
-    auto* c = new QComboBox(this);
-    c->setObjectName(QString::fromLatin1(nome));
+    auto* c = ui::Controlo<QComboBox>(this, nome);
     c->setMinimumContentsLength(30);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
@@ -121,17 +87,9 @@ frmJuntarProcessos::frmJuntarProcessos(Interacao* interacao, QWidget* pai)
   label4_->setWordWrap(true);
   grelha->addWidget(label4_, 6, 0, 1, 3);
 
-  auto* command2 = new QPushButton(QStringLiteral("Processar"), this);
-  command2->setObjectName(QStringLiteral("Command2"));
-  command2->setAutoDefault(false);
-  auto* command1 = new QPushButton(QStringLiteral("Cancelar"), this);
-  command1->setObjectName(QStringLiteral("Command1"));
-  command1->setAutoDefault(false);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  botoes->addWidget(command2);
-  botoes->addWidget(command1);
-  grelha->addLayout(botoes, 7, 0, 1, 3);
+  QPushButton* command2 = ui::Botao(this, "Command2", QStringLiteral("Processar"));
+  QPushButton* command1 = ui::Botao(this, "Command1", QStringLiteral("Cancelar"));
+  grelha->addLayout(ui::LinhaBotoes({}, {command2, command1}), 7, 0, 1, 3);
 
   connect(cod1_, &QLineEdit::textChanged, this, [this](const QString& t) { Seleccionar(combo1_, t); });
   connect(cod2_, &QLineEdit::textChanged, this, [this](const QString& t) { Seleccionar(combo2_, t); });
@@ -238,9 +196,12 @@ void frmJuntarProcessos::Command2_Click() {
   auto resultado = std::make_shared<juntar::ResultadoJuntarProcessos>();
   const bool ok = ExecutorComProgresso::Executar(
       this, opcoes,
-      [p, resultado, etiqueta = QPointer<QLabel>(label4_)](Ligacao& ligacao, Interacao& interacao) {
+      [p, resultado, etiqueta = QPointer<QLabel>(label4_), dono = QPointer<QObject>(label4_)](
+          Ligacao& ligacao, Interacao& interacao) {
         SistemaFicheiros fs;
-        InteracaoComEtiqueta comEtiqueta(interacao, etiqueta);
+        // The label shows the last line of each batch.
+        ui::InteracaoComProgresso comEtiqueta(interacao, dono,
+                                              [etiqueta](const QStringList& linhas) { etiqueta->setText(linhas.last()); });
         *resultado = juntar::Processar(ligacao, fs, comEtiqueta, p);
       });
   if (!janela) return;

@@ -1,4 +1,4 @@
-#include "shell/Administrador.h"
+#include "foundation/Administrador.h"
 
 #include <sodium.h>
 

@@ -14,6 +14,7 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modGlobais.h"
+#include "foundation/modIni.h"
 
 namespace tabrivo::cli {
 
@@ -112,6 +113,8 @@ int Correr(const QStringList& argumentos, QString& nomeSubcomando) {
   comando->LerArgumentos(sub, sub.positionalArguments().mid(1));
 
   FicheiroIni = CaminhoFicheiroIni();
+  // Settings that cannot be read end the run here, before any built-in value is used.
+  VerificarFicheiroIni(FicheiroIni);
   const CredenciaisAdministrador administrador = EntrarComoAdministrador(
       FicheiroIni, {ValorGlobal(sub, geral, kUtilizador), ValorGlobal(sub, geral, kPasswordFicheiro)});
   LigacaoBD().ReadFromINI();

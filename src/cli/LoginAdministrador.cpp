@@ -4,8 +4,8 @@
 
 #include "cli/Saida.h"
 #include "cli/Terminal.h"
+#include "foundation/Administrador.h"
 #include "foundation/ErroTabrivo.h"
-#include "shell/Administrador.h"
 
 namespace tabrivo::cli {
 

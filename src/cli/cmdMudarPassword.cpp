@@ -6,9 +6,9 @@
 #include "cli/Saida.h"
 #include "cli/Subcomandos.h"
 #include "cli/Terminal.h"
+#include "foundation/Administrador.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
-#include "shell/Administrador.h"
 
 namespace tabrivo::cli {
 

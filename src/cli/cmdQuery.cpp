@@ -17,6 +17,12 @@
 #include "query/MotorQuery.h"
 #include "query/XmlRecordset.h"
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace tabrivo::cli {
 
 namespace {
@@ -24,44 +30,79 @@ namespace {
 const QString kXml = QStringLiteral("xml");
 const QString kMysql = QStringLiteral("mysql");
 
-// A value in a line of tab-separated text: tab, line feed, backslash and NUL escaped with
-// a backslash (as the mariadb client does in batch mode), a Null as NULL.
-void AcrescentarValor(QByteArray& linha, const LoteLinhas& lote, qsizetype l, int c) {
-  if (lote.Nulo(l, c)) {
-    linha += "NULL";
-    return;
-  }
-  for (char b : lote.Valor(l, c)) {
+// True when standard output is a terminal (and not a pipe or a file).
+bool SaidaETerminal() {
+#ifdef Q_OS_WIN
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
+// Text of a line of tab-separated output: tab, line feed, backslash and NUL escaped with a
+// backslash, as the mariadb client does in batch mode. On a terminal every other control
+// character is escaped too (carriage return as \r, the rest as \xNN, a C1 control by its
+// two UTF-8 bytes), so that data can neither move the cursor nor drive the terminal.
+void AcrescentarTexto(QByteArray& linha, QByteArrayView texto, bool terminal) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const auto hex = [&linha](unsigned char b) {
+    linha += "\\x";
+    linha += kHex[b >> 4];
+    linha += kHex[b & 0xF];
+  };
+  for (qsizetype i = 0; i < texto.size(); ++i) {
+    const auto b = static_cast<unsigned char>(texto[i]);
     switch (b) {
       case '\t':
         linha += "\\t";
-        break;
+        continue;
       case '\n':
         linha += "\\n";
-        break;
+        continue;
       case '\\':
         linha += "\\\\";
-        break;
+        continue;
       case '\0':
         linha += "\\0";
-        break;
+        continue;
       default:
-        linha += b;
+        break;
     }
+    if (terminal) {
+      if (b == '\r') {
+        linha += "\\r";
+        continue;
+      }
+      if (b < 0x20 || b == 0x7F) {
+        hex(b);
+        continue;
+      }
+      // U+0080 to U+009F in UTF-8: 0xC2 then 0x80 to 0x9F.
+      if (b == 0xC2 && i + 1 < texto.size() && (static_cast<unsigned char>(texto[i + 1]) & 0xE0) == 0x80) {
+        hex(b);
+        hex(static_cast<unsigned char>(texto[++i]));
+        continue;
+      }
+    }
+    linha += static_cast<char>(b);
   }
 }
 
-// Rows to standard output, a block at a time.
+// Rows to standard output, a block at a time; a Null as NULL.
 class ReceptorTexto : public ReceptorQuery {
  public:
-  explicit ReceptorTexto(bool mostrar) : mostrar_(mostrar) {}
+  ReceptorTexto(bool mostrar, bool terminal) : mostrar_(mostrar), terminal_(terminal) {}
 
   void Colunas(const QList<ColunaResultado>& colunas) override {
     if (!mostrar_) return;
     QByteArray cabecalho;
     for (qsizetype i = 0; i < colunas.size(); ++i) {
       if (i) cabecalho += '\t';
-      cabecalho += colunas.at(i).nome.toUtf8();
+      const QByteArray nome = colunas.at(i).nome.toUtf8();
+      if (terminal_)
+        AcrescentarTexto(cabecalho, nome, true);
+      else
+        cabecalho += nome;
     }
     cabecalho += '\n';
     Escrever(cabecalho);
@@ -74,7 +115,10 @@ class ReceptorTexto : public ReceptorQuery {
     for (qsizetype l = 0; l < lote->Linhas(); ++l) {
       for (int c = 0; c < lote->Colunas(); ++c) {
         if (c) texto += '\t';
-        AcrescentarValor(texto, *lote, l, c);
+        if (lote->Nulo(l, c))
+          texto += "NULL";
+        else
+          AcrescentarTexto(texto, lote->Valor(l, c), terminal_);
       }
       texto += '\n';
     }
@@ -88,6 +132,7 @@ class ReceptorTexto : public ReceptorQuery {
   }
 
   bool mostrar_;
+  bool terminal_;
 };
 
 // Rows kept for the XML file.
@@ -160,7 +205,7 @@ class ComandoQuery : public Comando {
       const VigiaInterrupcao vigia(definicoes, basedados, IdLigacao(mysql));
       if (xml_.isEmpty()) {
         Saida().flush();
-        ReceptorTexto receptor(registos);
+        ReceptorTexto receptor(registos, SaidaETerminal());
         r = ExecutarQuery(mysql, sql_, receptor);
       } else {
         ReceptorResultado receptor;
@@ -186,10 +231,11 @@ const Registo<ComandoQuery> registo(
     QStringLiteral(
         "Um texto que comece por SELECT, SHOW, EXPLAIN ou DESCRIBE devolve registos: saem na saída padrão à\n"
         "medida que chegam, separados por tabulações, com uma linha de cabeçalho (tabulação, mudança de\n"
-        "linha, \\ e NUL escritos \\t, \\n, \\\\ e \\0; um valor nulo como NULL); a saída de erros recebe\n"
-        "\"N Registo(s).\". Qualquer outro texto é um comando: a saída de erros recebe\n"
-        "\"N Registo(s) afectado(s).\". Com --xml, o resultado vai para o ficheiro. Um erro do servidor\n"
-        "vai para a saída de erros e o código de saída é 1; Ctrl+C pede ao servidor que pare a query.\n"
+        "linha, \\ e NUL escritos \\t, \\n, \\\\ e \\0; num terminal também \\r e os outros caracteres de\n"
+        "controlo, como \\xNN; um valor nulo como NULL); a saída de erros recebe \"N Registo(s).\".\n"
+        "Qualquer outro texto é um comando: a saída de erros recebe \"N Registo(s) afectado(s).\".\n"
+        "Com --xml, o resultado vai para o ficheiro. Um erro do servidor vai para a saída de erros e o\n"
+        "código de saída é 1; Ctrl+C pede ao servidor que pare a query.\n"
         "Um texto que comece por \"-\" vai depois de \"--\": tabrivoctl query -- \"-- nota ...\"."));
 
 }  // namespace

@@ -41,4 +41,16 @@ QString DeWindows1252(const QByteArray& bytes) {
   return r;
 }
 
+QString ForaDeWindows1252(const QString& texto) {
+  QString r;
+  for (qsizetype i = 0; i < texto.size(); ++i) {
+    QString c(texto[i]);
+    // A character beyond the first 65,536 is two code units: it stays whole.
+    if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) c += texto[++i];
+    const bool cabe = c.size() == 1 && (c[0] == QLatin1Char('?') || CodigoWindows1252(c[0]) != '?');
+    if (!cabe && !r.contains(c)) r += c;
+  }
+  return r;
+}
+
 }  // namespace tabrivo

@@ -29,7 +29,11 @@ class clsLigacaoBD {
   // Each key found in section BD replaces its property; a missing key keeps the current value.
   void ReadFromINI(const QString& ficheiro);
   void ReadFromINI();  // from FicheiroIni
-  // Writes all six keys, scrambled. A write failure is reported to aviso (when given).
+  // Raises ErroTabrivo naming the first value that the settings file's code page
+  // (Windows-1252) cannot hold: stored, it would come back altered.
+  void VerificarCodigoPagina() const;
+  // Writes all six keys, scrambled, after VerificarCodigoPagina (which raises before any
+  // key is written). A write failure is reported to aviso (when given).
   void WriteToINI(const QString& ficheiro, Interacao* aviso = nullptr) const;
   void WriteToINI(Interacao* aviso = nullptr) const;  // to FicheiroIni
 

@@ -88,6 +88,12 @@ Ligacao AbrirLigacao(const QString& servidor, const QString& basedados, const QS
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15"));
     if (!db.open()) LevantarErro(db.lastError());
   }
+  // A value too long for its column, or a wrong one, is an error on every session of the
+  // console, whatever the server's global mode: never a silent truncation. The rest of
+  // the session's mode stays as it is.
+  Executar(ligacao, QStringLiteral("set session sql_mode = if(find_in_set('STRICT_ALL_TABLES', "
+                                   "@@session.sql_mode), @@session.sql_mode, "
+                                   "concat_ws(',', nullif(@@session.sql_mode, ''), 'STRICT_ALL_TABLES'))"));
   return ligacao;
 }
 

@@ -42,8 +42,9 @@ struct ItensLista {
 
 // Opens a connection to the MySQL/MariaDB server. An empty porta becomes "3306" (the
 // caller sees it). Each setting travels as its own connection option, so a password may
-// hold any character. A driver error (server down, bad credentials, missing database)
-// raises ErroTabrivo with the driver's description.
+// hold any character. The session runs in strict mode (STRICT_ALL_TABLES added to the
+// server's mode). A driver error (server down, bad credentials, missing database) raises
+// ErroTabrivo with the driver's description.
 Ligacao AbrirLigacao(const QString& servidor, const QString& basedados, const QString& utilizador,
                      const QString& password, QString& porta);
 // The same from the settings object (its port is not changed).

@@ -50,4 +50,22 @@ QString Desencriptar(const QString& texto) {
   return r;
 }
 
+bool DesencriptarIntegro(const QString& texto, QString& plano) {
+  if (texto.isEmpty() || texto.size() % 8 != 0) return false;
+  QString r;
+  r.reserve(texto.size() / 8);
+  for (qsizetype i = 0; i < texto.size(); i += 8) {
+    qint64 valor = 0;
+    for (qsizetype j = i; j < i + 8; ++j) {
+      const char16_t c = texto[j].unicode();
+      if (c < u'0' || c > u'9') return false;
+      valor = valor * 10 + (c - u'0');
+    }
+    if (valor % kMultiplicador != 0 || valor / kMultiplicador > 255) return false;
+    r.append(CaracterWindows1252(static_cast<int>(valor / kMultiplicador)));
+  }
+  plano = r;
+  return true;
+}
+
 }  // namespace tabrivo

@@ -13,4 +13,9 @@ QString Encriptar(const QString& texto);
 // does not stand for a character code.
 QString Desencriptar(const QString& texto);
 
+// True, and plano set, when texto is exactly what Encriptar writes: groups of eight
+// digits, each a character code times the multiplier. A value damaged by hand or by a
+// fault is False (a guard, such as the administrator password, then lets nothing in).
+bool DesencriptarIntegro(const QString& texto, QString& plano);
+
 }  // namespace tabrivo

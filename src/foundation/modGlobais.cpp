@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QTextStream>
 
@@ -18,6 +19,10 @@ QString FicheiroLog;
 namespace {
 EtiquetaLogFn g_etiquetaLog;
 QMutex g_mutexLog;
+
+// The logs tell what was done to whose records: readable by their owner only.
+constexpr QFileDevice::Permissions kSoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr int kMaximoLogsPorSegundo = 1000;
 }  // namespace
 
 QString PastaAplicacao() {
@@ -42,7 +47,7 @@ QString LerFicheiro(const QString& caminho) {
 void EscreverLog(const QString& mensagem) {
   QMutexLocker trinco(&g_mutexLog);
   QFile f(QDir(PastaAplicacao()).filePath(QStringLiteral("tabrivo.log")));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append, kSoDono)) return;
   const QString linha = QLatin1Char('[') +
                         QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) +
                         QLatin1Char(']') + mensagem + QStringLiteral("\r\n");
@@ -52,12 +57,19 @@ void EscreverLog(const QString& mensagem) {
 void IniciarLogFicheiro(const QString& prefixo, EtiquetaLogFn etiqueta) {
   QMutexLocker trinco(&g_mutexLog);
   g_etiquetaLog = std::move(etiqueta);
-  FicheiroLog =
+  const QString base =
       QDir(PastaAplicacao())
-          .filePath(prefixo + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
-                    QStringLiteral(".log"));
-  QFile f(FicheiroLog);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+          .filePath(prefixo + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+  // Each run its own file, created here and nowhere else: a run started in the same second
+  // as another (in this program or another one) gets the next free "_2", "_3"... name.
+  QFile f;
+  for (int n = 1; n <= kMaximoLogsPorSegundo; ++n) {
+    FicheiroLog = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".log");
+    f.setFileName(FicheiroLog);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kSoDono)) break;
+    if (!QFileInfo::exists(FicheiroLog) && !QFileInfo(FicheiroLog).isSymLink()) return;
+  }
+  if (!f.isOpen()) return;
   f.write(ParaWindows1252(FicheiroLog + QStringLiteral("\r\n")));
 }
 

@@ -20,7 +20,7 @@ QString CaminhoFicheiroIni();
 QString LerFicheiro(const QString& caminho);
 
 // Appends "[dd-mm-yyyy hh:mm:ss]" + mensagem to the activity log "tabrivo.log" of the
-// application folder. Errors are ignored.
+// application folder (created readable by its owner only). Errors are ignored.
 void EscreverLog(const QString& mensagem);
 
 // --- Run log: one file per long run, named by a prefix and the start time. ---
@@ -31,8 +31,10 @@ using EtiquetaLogFn = std::function<void(const QString&)>;
 // Path of the current run log; empty when none is open.
 extern QString FicheiroLog;
 
-// Starts a run log: application folder + prefixo + "yyyyMMddhhmmss" + ".log", created or
-// emptied, its own path as the first line. Errors are ignored.
+// Starts a run log: application folder + prefixo + "yyyyMMddhhmmss" + ".log", or, when a
+// run of the same second holds that name, the first free one with "_2", "_3"... before
+// ".log". Created new, readable by its owner only, its own path as the first line. Errors
+// are ignored.
 void IniciarLogFicheiro(const QString& prefixo, EtiquetaLogFn etiqueta = {});
 // Appends one line (when a run log is open) and passes it to the label. File errors raise.
 void EscreverLogFicheiro(const QString& mensagem);

@@ -1,12 +1,15 @@
 #include "foundation/modIni.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 #include <exception>
 
+#include "foundation/ErroTabrivo.h"
 #include "foundation/Interacao.h"
 #include "foundation/Windows1252.h"
 
@@ -18,11 +21,52 @@ namespace {
 // terminating NUL.
 constexpr int kTamanhoMaximoValor = 499;
 
-QStringList LerLinhas(const QString& ficheiro, bool* existe = nullptr) {
+// The bytes of an existing settings file that is not a file of text: a control character
+// other than tab, carriage return and line feed (a NUL, an escape...) never appears in one.
+bool Binario(const QByteArray& dados) {
+  for (char b : dados) {
+    const auto c = static_cast<unsigned char>(b);
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return true;
+  }
+  return false;
+}
+
+QString Descricao(const QString& ficheiro, const QString& motivo) {
+  return QStringLiteral("O ficheiro de definições %1 %2.").arg(QDir::toNativeSeparators(ficheiro), motivo);
+}
+
+// The lines of the settings file, without their line ends; none when the file does not
+// exist. A file that exists but cannot be read, or that holds binary data, raises: its
+// keys are unknown, so no default may stand in for them. A UTF-8 byte-order mark at the
+// start is skipped, and the text after it is read as UTF-8.
+QStringList LerLinhas(const QString& ficheiro) {
+  const QFileInfo info(ficheiro);
+  if (!info.exists() && !info.isSymLink()) return {};
+  if (info.isDir()) throw ErroTabrivo(Descricao(ficheiro, QStringLiteral("é uma pasta")));
   QFile f(ficheiro);
-  if (existe) *existe = f.exists();
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const QString texto = DeWindows1252(f.readAll());
+  if (!info.exists() || !f.open(QIODevice::ReadOnly))
+    throw ErroTabrivo(Descricao(
+        ficheiro, QStringLiteral("não pode ser lido: ") +
+                      (info.exists() ? f.errorString() : QStringLiteral("a ligação aponta para nada"))));
+  QByteArray dados = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    throw ErroTabrivo(Descricao(ficheiro, QStringLiteral("não pode ser lido: ") + f.errorString()));
+  const QByteArray bom("\xEF\xBB\xBF");
+  const bool utf8 = dados.startsWith(bom);
+  if (utf8) dados.remove(0, bom.size());
+  if (Binario(dados))
+    throw ErroTabrivo(
+        Descricao(ficheiro, QStringLiteral("não é um ficheiro de definições: tem dados binários")));
+  QString texto;
+  if (utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    texto = decoder(dados);
+    if (decoder.hasError())
+      throw ErroTabrivo(
+          Descricao(ficheiro, QStringLiteral("começa pela marca de UTF-8 mas não é UTF-8 válido")));
+  } else {
+    texto = DeWindows1252(dados);
+  }
   QStringList linhas = texto.split(QLatin1Char('\n'));
   for (QString& l : linhas)
     if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
@@ -97,16 +141,38 @@ bool LerIni(const QString& ficheiro, const QString& seccao, const QString& chave
       return true;
     }
     return false;
+  } catch (const ErroTabrivo&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }
 }
 
+void VerificarFicheiroIni(const QString& ficheiro) { LerLinhas(ficheiro); }
+
 bool EscreverIni(const QString& ficheiro, const QString& seccao, const QString& chave, const QString& valor,
                  Interacao* aviso) {
   try {
-    QStringList linhas = LerLinhas(ficheiro);
     const QString s = seccao.trimmed(), k = chave.trimmed();
+    const QString texto = QStringLiteral("Ficheiro ") + ficheiro + QStringLiteral(" não existe ou inválido") +
+                          QChar(10) + QStringLiteral("Actualização abortada") + QChar(10) +
+                          QStringLiteral("Entrada: [") + s + QStringLiteral("] ") + k;
+    const auto avisar = [&] {
+      if (aviso)
+        aviso->Mensagem(texto, QStringLiteral("AVISO"), Icone::Aviso);
+      else
+        qWarning().noquote() << texto;
+      return true;
+    };
+
+    // A file whose other keys cannot be read is left as it is: writing it would keep
+    // only the new key.
+    QStringList linhas;
+    try {
+      linhas = LerLinhas(ficheiro);
+    } catch (const ErroTabrivo&) {
+      return avisar();
+    }
     const QString nova = k + QLatin1Char('=') + valor;
 
     qsizetype inicio = -1;  // line of the section header
@@ -137,16 +203,7 @@ bool EscreverIni(const QString& ficheiro, const QString& seccao, const QString& 
       }
     }
 
-    if (!Gravar(ficheiro, linhas)) {
-      const QString texto = QStringLiteral("Ficheiro ") + ficheiro +
-                            QStringLiteral(" não existe ou inválido") + QChar(10) +
-                            QStringLiteral("Actualização abortada") + QChar(10) +
-                            QStringLiteral("Entrada: [") + s + QStringLiteral("] ") + k;
-      if (aviso)
-        aviso->Mensagem(texto, QStringLiteral("AVISO"), Icone::Aviso);
-      else
-        qWarning().noquote() << texto;
-    }
+    if (!Gravar(ficheiro, linhas)) avisar();
     return true;
   } catch (const std::exception&) {
     return false;

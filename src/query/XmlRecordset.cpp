@@ -3,6 +3,8 @@
 #include <mysql.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamWriter>
 
@@ -235,10 +237,33 @@ bool EscreverXmlRecordset(const ResultadoQuery& resultado, QIODevice& destino, I
   return !w.hasError();
 }
 
-void GravarXmlRecordset(const ResultadoQuery& resultado, const QString& caminho, Interacao* interacao) {
-  if (resultado.Colunas().isEmpty() || caminho.isEmpty()) throw ErroTabrivo(ErroGravacaoFicheiro());
+void GravarXmlRecordset(const ResultadoQuery& resultado, const QString& caminho, Interacao* interacao,
+                        bool substituir) {
+  if (resultado.Colunas().isEmpty() || caminho.isEmpty() || QFileInfo(caminho).isDir())
+    throw ErroTabrivo(ErroGravacaoFicheiro());
+  // The rows may be anyone's records: the file is readable by its owner only.
+  const QFileDevice::Permissions soDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+  if (substituir) {
+    // Written beside the file and renamed over it at the end: a failed or stopped export
+    // leaves the old file as it was.
+    QSaveFile ficheiro(caminho);
+    if (!ficheiro.open(QIODevice::WriteOnly)) throw ErroTabrivo(ErroGravacaoFicheiro());
+    bool ok = false;
+    try {
+      ok = EscreverXmlRecordset(resultado, ficheiro, interacao) && ficheiro.setPermissions(soDono);
+    } catch (...) {
+      ficheiro.cancelWriting();
+      throw;
+    }
+    if (!ok) ficheiro.cancelWriting();
+    if (!ok || !ficheiro.commit()) throw ErroTabrivo(ErroGravacaoFicheiro());
+    return;
+  }
+
   QFile ficheiro(caminho);
-  if (!ficheiro.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw ErroTabrivo(ErroGravacaoFicheiro());
+  if (!ficheiro.open(QIODevice::WriteOnly | QIODevice::NewOnly, soDono))
+    throw ErroTabrivo(ErroGravacaoFicheiro());
   bool ok = false;
   try {
     ok = EscreverXmlRecordset(resultado, ficheiro, interacao) && ficheiro.flush();

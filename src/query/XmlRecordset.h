@@ -19,10 +19,12 @@ QString ErroGravacaoFicheiro();
 bool EscreverXmlRecordset(const ResultadoQuery& resultado, QIODevice& destino,
                           Interacao* interacao = nullptr);
 
-// Writes the result to a new file. A result without columns (a command's), an existing
-// file and a file that cannot be written are refused with ErroGravacaoFicheiro(); a file
-// left half-written is removed.
+// Writes the result to a file readable by its owner only. Without substituir the file
+// must be new; with it (the person agreed to replace the file) an existing file is
+// replaced whole, and only once the export is complete. A result without columns (a
+// command's), a file that exists without substituir, a folder and a file that cannot be
+// written are refused with ErroGravacaoFicheiro(); nothing half-written is left behind.
 void GravarXmlRecordset(const ResultadoQuery& resultado, const QString& caminho,
-                        Interacao* interacao = nullptr);
+                        Interacao* interacao = nullptr, bool substituir = false);
 
 }  // namespace tabrivo

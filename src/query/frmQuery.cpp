@@ -292,8 +292,9 @@ void frmQuery::ExportarXML() {
   ExecutorComProgresso::Opcoes opcoes;
   opcoes.titulo = QStringLiteral("Exportar Para XML");
   opcoes.interacao = interacao_.get();
+  // The dialog asked before choosing a file that exists: the person agreed to replace it.
   ExecutorComProgresso::Executar(this, opcoes, [resultado, caminho](Ligacao&, Interacao& interacao) {
-    GravarXmlRecordset(resultado, caminho, &interacao);
+    GravarXmlRecordset(resultado, caminho, &interacao, /*substituir=*/true);
   });
 }
 

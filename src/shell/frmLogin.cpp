@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "foundation/Administrador.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
 #include "foundation/ui/InteracaoJanela.h"
-#include "shell/Administrador.h"
 
 namespace tabrivo {
 

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include "foundation/ErroTabrivo.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modGlobais.h"
 #include "foundation/ui/InteracaoJanela.h"
@@ -84,14 +85,23 @@ void frmLoginBD::Form_Load() {
 }
 
 void frmLoginBD::Command1_Click() {
-  clsLigacaoBD& ligacao = LigacaoBD();
-  ligacao.setBasedados(txtBasedados_->text());
-  ligacao.setPassword(txtPassword_->text());
-  ligacao.setServidor(txtServidor_->text());
-  ligacao.setUtilizador(txtUtilizador_->text());
-  ligacao.setPorta(txtPorta_->text());
-  ligacao.setCaminhoCentral(txtCaminhoCentral_->text());
-  ligacao.WriteToINI(FicheiroIni, interacao_.get());
+  clsLigacaoBD nova = LigacaoBD();
+  nova.setBasedados(txtBasedados_->text());
+  nova.setPassword(txtPassword_->text());
+  nova.setServidor(txtServidor_->text());
+  nova.setUtilizador(txtUtilizador_->text());
+  nova.setPorta(txtPorta_->text());
+  nova.setCaminhoCentral(txtCaminhoCentral_->text());
+  // A value the settings file would store altered is refused: the dialog stays open and
+  // nothing changes.
+  try {
+    nova.VerificarCodigoPagina();
+  } catch (const ErroTabrivo& e) {
+    interacao_->Mensagem(e.Descricao());
+    return;
+  }
+  LigacaoBD() = nova;
+  LigacaoBD().WriteToINI(FicheiroIni, interacao_.get());
   accept();
 }
 

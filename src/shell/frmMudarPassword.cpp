@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "foundation/Administrador.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
 #include "foundation/ui/InteracaoJanela.h"
-#include "shell/Administrador.h"
 
 namespace tabrivo {
 

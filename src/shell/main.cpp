@@ -1,10 +1,12 @@
 // The maintenance console: administrator login, then the frame with its tool windows.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDebug>
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modGlobais.h"
+#include "foundation/modIni.h"
 #include "foundation/ui/InteracaoJanela.h"
 #include "shell/frmLogin.h"
 #include "shell/frmPrincipal.h"
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
   using namespace tabrivo;
   try {
     FicheiroIni = CaminhoFicheiroIni();
+    // Settings that cannot be read stop the console here, before any built-in value is used.
+    VerificarFicheiroIni(FicheiroIni);
 
     frmLogin login;
     login.exec();
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     principal.showMaximized();
     return app.exec();
   } catch (const ErroTabrivo& e) {
+    qCritical().noquote() << e.Descricao();
     InteracaoJanela().Mensagem(e.Descricao());
     return 1;
   }

@@ -1,9 +1,15 @@
 // Scrambling, the settings file and the connection settings.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "foundation/ErroTabrivo.h"
 #include "foundation/Windows1252.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modEncriptacao.h"
@@ -162,9 +168,10 @@ TEST_F(Ini, ConnectionSettingsDefaultsAndRoundTrip) {
                                              QStringLiteral("malto1986"), QStringLiteral("3306")}));
   EXPECT_TRUE(defaults[5].startsWith(QStringLiteral("\\\\")));
 
-  // Missing, empty, garbage and out-of-range files give the defaults, never a crash.
+  // Missing, empty and out-of-range values give the defaults (binary files are an error,
+  // below).
   for (const QByteArray& conteudo :
-       {QByteArray(), QByteArray("\x00\xff\xfe garbage [[[ = = \n\r\n"), QByteArray("[BD]\r\nServidor=\r\n"),
+       {QByteArray(), QByteArray("[[[ = = \n\r\n"), QByteArray("[BD]\r\nServidor=\r\n"),
         QByteArray("[BD]\r\nPorta=99999999\r\n")}) {
     EscreverBytes(ficheiro(), conteudo);
     clsLigacaoBD d;
@@ -188,4 +195,133 @@ TEST_F(Ini, ConnectionSettingsDefaultsAndRoundTrip) {
   // Empty values read as absent: the defaults stay.
   EXPECT_EQ(valores(lido), (QStringList{defaults[0], QStringLiteral("gestão"), defaults[2],
                                         QStringLiteral("a;b"), defaults[4], QStringLiteral("/srv/tabrivo")}));
+}
+
+// A settings file that exists but cannot be trusted is an error that names it: reading
+// it raises (so no built-in value stands in for its keys) and writing leaves it as it is.
+TEST_F(Ini, UntrustedFilesAreErrorsAndAreNeverRewritten) {
+  const struct {
+    const char* caso;
+    std::function<void(const QString&)> preparar;
+    const char* motivo;
+  } casos[] = {
+      {"a folder in its place", [](const QString& f) { ASSERT_TRUE(QDir().mkdir(f)); }, "é uma pasta"},
+      {"binary data",
+       [](const QString& f) {
+         EscreverBytes(f, QByteArray("[BD]\r\nServidor=1\r\n") + QByteArray(1, '\0') + "\xff\x1b[0m");
+       },
+       "dados binários"},
+      {"a byte-order mark before what is not UTF-8",
+       [](const QString& f) { EscreverBytes(f, "\xEF\xBB\xBF[COPIAS]\r\nCaminho=c\xF3pias\r\n"); }, "UTF-8"},
+      {"a link to nothing",
+       [this](const QString& f) { ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("sumido.ini")), f)); },
+       "não pode ser lido"},
+      // Without read permission: a root process reads it all the same, so this case only
+      // runs for other users (the folder above fails for everyone).
+      {"no read permission",
+       [](const QString& f) {
+         if (geteuid() == 0) return;
+         EscreverBytes(f, "[BD]\r\nServidor=1\r\n");
+         ASSERT_TRUE(QFile::setPermissions(f, QFileDevice::WriteOwner));
+       },
+       "não pode ser lido"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    QTemporaryDir pasta;
+    const QString f = pasta.filePath(QStringLiteral("tabrivo.ini"));
+    c.preparar(f);
+    if (!QFileInfo(f).isSymLink() && !QFileInfo::exists(f)) continue;  // not for this user
+    const QByteArray antes = LerBytes(f);
+
+    try {
+      VerificarFicheiroIni(f);
+      ADD_FAILURE() << "accepted";
+    } catch (const ErroTabrivo& e) {
+      EXPECT_TRUE(e.Descricao().contains(f)) << e.Descricao().toStdString();
+      EXPECT_TRUE(e.Descricao().contains(QString::fromUtf8(c.motivo))) << e.Descricao().toStdString();
+    }
+    QString v;
+    EXPECT_THROW(LerIni(f, QStringLiteral("BD"), QStringLiteral("Servidor"), v), ErroTabrivo);
+    clsLigacaoBD d;
+    EXPECT_THROW(d.ReadFromINI(f), ErroTabrivo);
+
+    teste::InteracaoTeste aviso;
+    EXPECT_TRUE(EscreverIni(f, QStringLiteral("BD"), QStringLiteral("Porta"), QStringLiteral("1"), &aviso));
+    EXPECT_EQ(aviso.Textos(), QStringList{QStringLiteral("Ficheiro ") + f +
+                                          QStringLiteral(" não existe ou inválido\nActualização abortada\n"
+                                                         "Entrada: [BD] Porta")});
+    EXPECT_EQ(LerBytes(f), antes);
+    EXPECT_EQ(QFileInfo(f).isDir(), QString::fromUtf8(c.caso) == QStringLiteral("a folder in its place"));
+    EXPECT_EQ(QFileInfo(f).isSymLink(), QString::fromUtf8(c.caso) == QStringLiteral("a link to nothing"));
+  }
+}
+
+// A byte-order mark at the start is skipped: the first section is read, and a write keeps
+// every other key (the file is then stored in its own code page).
+TEST_F(Ini, ByteOrderMarkIsSkipped) {
+  EscreverBytes(ficheiro(), "\xEF\xBB\xBF[BD]\r\nServidor=" + Encriptar(QStringLiteral("srv")).toLatin1() +
+                                "\r\n[COPIAS]\r\nCaminho=/c\xC3\xB3pias\r\n");
+  VerificarFicheiroIni(ficheiro());
+  clsLigacaoBD d;
+  d.ReadFromINI(ficheiro());
+  EXPECT_EQ(d.Servidor(), QStringLiteral("srv"));
+  EXPECT_TRUE(EscreverIni(ficheiro(), QStringLiteral("BD"), QStringLiteral("Porta"), QStringLiteral("1")));
+  EXPECT_EQ(LerBytes(ficheiro()), "[BD]\r\nServidor=" + Encriptar(QStringLiteral("srv")).toLatin1() +
+                                      "\r\nPorta=1\r\n[COPIAS]\r\nCaminho=/c\xF3pias\r\n");
+}
+
+TEST(Encriptacao, IntactValuesAreExactlyWhatEncriptarWrites) {
+  const struct {
+    QString guardado;
+    bool integro;
+  } casos[] = {
+      {Encriptar(QStringLiteral("pilum")), true},
+      {Encriptar(QStringLiteral("Ação€")), true},
+      {QString(), false},
+      {QStringLiteral("0378"), false},           // unscrambles to the empty text
+      {QStringLiteral("99999999"), false},       // beyond the code page: also empty
+      {QStringLiteral("03783846"), false},       // not a multiple: a digit changed
+      {QStringLiteral("0378384503783"), false},  // a group cut short
+      {QStringLiteral("0378384 "), false},       // a blank is not a digit
+      {QStringLiteral("+3783845"), false},
+      {QStringLiteral("$argon2id$v=19$m"), false},  // a hash is not a scrambled value
+  };
+  for (const auto& c : casos) {
+    QString plano = QStringLiteral("antes");
+    EXPECT_EQ(DesencriptarIntegro(c.guardado, plano), c.integro) << c.guardado.toStdString();
+    if (c.integro) {
+      EXPECT_EQ(plano, Desencriptar(c.guardado));
+    }
+  }
+}
+
+// A value that the code page would store altered is refused before any key is written.
+TEST_F(Ini, ValuesOutsideTheCodePageAreRefused) {
+  EXPECT_EQ(ForaDeWindows1252(QStringLiteral("Ação € ?")), QString());
+  EXPECT_EQ(ForaDeWindows1252(QStringLiteral("łódź ł 🔑")), QStringLiteral("łź🔑"));
+
+  const struct {
+    const char* caso;
+    void (clsLigacaoBD::*definir)(const QString&);
+    QString valor;
+    const char* mensagem;
+  } casos[] = {
+      {"password", &clsLigacaoBD::setPassword, QStringLiteral("chave-ł"), "A password da base de dados"},
+      {"folder", &clsLigacaoBD::setCaminhoCentral, QStringLiteral("/srv/Ŝ"), "O valor de CaminhoCentral"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    clsLigacaoBD d;
+    d.setServidor(QStringLiteral("novo"));
+    (d.*c.definir)(c.valor);
+    try {
+      d.WriteToINI(ficheiro());
+      ADD_FAILURE() << "written";
+    } catch (const ErroTabrivo& e) {
+      EXPECT_TRUE(e.Descricao().startsWith(QString::fromUtf8(c.mensagem))) << e.Descricao().toStdString();
+      EXPECT_FALSE(e.Descricao().contains(QStringLiteral("chave"))) << "a password is never shown";
+    }
+    EXPECT_FALSE(QFile::exists(ficheiro()));
+  }
 }

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "foundation/ErroTabrivo.h"
+#include "foundation/ModoSqlServidor.h"
 #include "foundation/modADO.h"
 #include "support/BaseDadosTeste.h"
 
@@ -174,4 +175,34 @@ TEST_F(AcessoDados, AggregateReaders) {
       QVariant(QString()));
   EXPECT_EQ(ObterValor(ligacao, QStringLiteral("idade"), t, QStringLiteral("codigo = 'A1'")).toInt(), 30);
   EXPECT_THROW(ObterTotal(ligacao, QStringLiteral("count(*)"), QStringLiteral("nao_existe")), ErroTabrivo);
+}
+
+// Every connection runs strict whatever the server's global mode: a value too long for its
+// column is an error, never a silent truncation, and the rest of the mode is kept.
+TEST_F(AcessoDados, SessionsAreStrictOnANonStrictServer) {
+  const struct {
+    const char* global;
+    QStringList esperado;
+  } casos[] = {
+      {"", {"STRICT_ALL_TABLES"}},
+      {"NO_BACKSLASH_ESCAPES,ANSI_QUOTES", {"ANSI_QUOTES", "NO_BACKSLASH_ESCAPES", "STRICT_ALL_TABLES"}},
+      {"STRICT_ALL_TABLES", {"STRICT_ALL_TABLES"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.global);
+    Ligacao l = LigacaoDoServidorComo(QString::fromLatin1(c.global), definicoes);
+    QStringList modo = ModoSessao(l).split(QLatin1Char(','));
+    modo.sort();
+    EXPECT_EQ(modo, c.esperado);
+    try {
+      Executar(l, QStringLiteral("insert into Pessoas (codigo, nome) values (?, ?)"),
+               {QStringLiteral("12345678901"), QStringLiteral("longo")});
+      ADD_FAILURE() << "a value of 11 characters went into varchar(10)";
+    } catch (const ErroTabrivo& e) {
+      EXPECT_TRUE(e.Descricao().contains(QStringLiteral("too long"))) << e.what();
+    }
+    QSqlQuery q = Executar(l, QStringLiteral("select count(*) from Pessoas"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+  }
 }

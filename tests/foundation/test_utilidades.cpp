@@ -1,6 +1,7 @@
 // Command runner, temporary files, the logs and the file-system object.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +29,10 @@ QByteArray Ler(const QString& caminho) {
   QFile f(caminho);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Any right of the group or of others.
+constexpr QFileDevice::Permissions kOutros =
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
 
 // Points the application folder at a temporary folder for one test.
 class PastaAplicacaoTemporaria : public ::testing::Test {
@@ -91,6 +96,8 @@ TEST_F(PastaAplicacaoTemporaria, ReadsWholeFilesAndWritesTheActivityLog) {
   EscreverLog(QStringLiteral("Processo movido: 0001.001"));
   EscreverLog(QStringLiteral("segunda"));
   const QString log = QString::fromLatin1(Ler(dir.filePath(QStringLiteral("tabrivo.log"))));
+  EXPECT_EQ(QFile::permissions(dir.filePath(QStringLiteral("tabrivo.log"))) & kOutros,
+            QFileDevice::Permissions());
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\\]"
                                                 "Processo movido: 0001\\.001\r\n\\[[^]]+\\]segunda\r\n$"))
                   .match(log)
@@ -111,14 +118,35 @@ TEST_F(PastaAplicacaoTemporaria, RunLogLifecycle) {
   EXPECT_EQ(Ler(caminho), (caminho + QStringLiteral("\r\nCliente C2019001 -> 0001\r\n")).toLatin1());
   EXPECT_EQ(etiqueta, QStringList{QStringLiteral("Cliente C2019001 -> 0001")});
 
-  // A second run started in the same second with the same prefix empties the file.
-  IniciarLogFicheiro(QStringLiteral("JUNCAO_"));
-  const QString segundo = FicheiroLog;
-  EscreverLogFicheiro(QStringLiteral("x"));
-  IniciarLogFicheiro(QStringLiteral("JUNCAO_"));
-  if (FicheiroLog == segundo) {
-    EXPECT_EQ(Ler(segundo), (segundo + QStringLiteral("\r\n")).toLatin1());
+  // Readable by its owner only.
+  EXPECT_EQ(QFile::permissions(caminho) & kOutros, QFileDevice::Permissions());
+}
+
+// Runs started in the same second never share a file, whichever program holds the other:
+// the names of this second and the next two are taken before the runs start.
+TEST_F(PastaAplicacaoTemporaria, RunsOfTheSameSecondGetTheirOwnLog) {
+  const QDateTime agora = QDateTime::currentDateTime();
+  QStringList ocupados;
+  for (int s = 0; s < 3; ++s) {
+    ocupados << dir.filePath(QStringLiteral("JUNCAO_") +
+                             agora.addSecs(s).toString(QStringLiteral("yyyyMMddhhmmss")) +
+                             QStringLiteral(".log"));
+    Escrever(ocupados.last(), "de outra corrida\r\n");
   }
+  QStringList caminhos;
+  for (const char* linha : {"primeira", "segunda"}) {
+    IniciarLogFicheiro(QStringLiteral("JUNCAO_"));
+    caminhos << FicheiroLog;
+    EscreverLogFicheiro(QString::fromLatin1(linha));
+  }
+  TerminarLogFicheiro();
+  ASSERT_NE(caminhos[0], caminhos[1]);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("JUNCAO_\\d{14}_2\\.log$")).match(caminhos[0]).hasMatch())
+      << caminhos[0].toStdString();
+  for (const QString& c : ocupados) EXPECT_EQ(Ler(c), "de outra corrida\r\n");
+  EXPECT_EQ(Ler(caminhos[0]), (caminhos[0] + QStringLiteral("\r\nprimeira\r\n")).toLatin1());
+  EXPECT_EQ(Ler(caminhos[1]), (caminhos[1] + QStringLiteral("\r\nsegunda\r\n")).toLatin1());
+  for (const QString& c : caminhos) EXPECT_EQ(QFile::permissions(c) & kOutros, QFileDevice::Permissions());
 }
 
 TEST(SistemaFicheirosTeste, CodesAreSinglePathSegments) {

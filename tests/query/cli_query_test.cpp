@@ -9,6 +9,11 @@
 #include <QTest>
 #include <csignal>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include "ApoioQuery.h"
 #include "cli/InstalacaoTeste.h"
 
@@ -142,6 +147,43 @@ TEST_F(TabrivoctlQuery, InterruptStopsTheStatement) {
   EXPECT_LT(relogio.elapsed(), 5000);
   EXPECT_EQ(p.exitCode(), 1);
   EXPECT_TRUE(p.readAllStandardError().contains("Query execution was interrupted"));
+}
+
+// On a terminal, control characters of the data (and of column names) are written escaped,
+// so that a value can neither move the cursor nor drive the terminal; into a pipe the data
+// keeps its bytes except the four that the tab-separated layout escapes.
+TEST_F(TabrivoctlQuery, ControlCharactersAreEscapedOnATerminal) {
+  Executar(ligacao, QStringLiteral("insert into notas values (5, ?)"),
+           {QStringLiteral("a\rb\x1b[2Jc\ad\x7f") + QChar(0x9B) + QStringLiteral("e\tf\ng\\h")});
+  Executar(ligacao, QStringLiteral("insert into notas values (6, 'Conceição')"));
+  const QString sql =
+      QStringLiteral("select id, texto as 'o\x1b]0;x\atexto' from notas where id >= 5 order by id");
+
+  // A pseudo-terminal in raw mode, so that the bytes arrive as they were written.
+  int mestre = -1, escravo = -1;
+  termios modo{};
+  cfmakeraw(&modo);
+  ASSERT_EQ(openpty(&mestre, &escravo, nullptr, &modo, nullptr), 0);
+  QProcess p;
+  p.setChildProcessModifier([escravo] { ::dup2(escravo, STDOUT_FILENO); });
+  Iniciar(p, {sql});
+  ::close(escravo);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  QByteArray terminal;
+  ::fcntl(mestre, F_SETFL, ::fcntl(mestre, F_GETFL) | O_NONBLOCK);
+  char bloco[4096];
+  for (ssize_t n; (n = ::read(mestre, bloco, sizeof bloco)) > 0;) terminal.append(bloco, n);
+  ::close(mestre);
+  EXPECT_EQ(terminal,
+            "id\to\\x1B]0;x\\x07texto\n"
+            "5\ta\\rb\\x1B[2Jc\\x07d\\x7F\\xC2\\x9Be\\tf\\ng\\\\h\n"
+            "6\tConceição\n");
+
+  const ResultadoProcesso canal = Query({sql});
+  ASSERT_EQ(canal.codigo, 0) << Relatorio(canal);
+  EXPECT_EQ(canal.saida, QStringLiteral("id\to\x1b]0;x\atexto\n5\ta\rb\x1b[2Jc\ad\x7f") + QChar(0x9B) +
+                             QStringLiteral("e\\tf\\ng\\\\h\n6\tConceição\n"));
 }
 
 }  // namespace

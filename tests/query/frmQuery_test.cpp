@@ -1,6 +1,7 @@
 // The query window, offscreen, against the test server.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
@@ -34,9 +36,20 @@ namespace tabrivo::teste {
 namespace {
 
 // Answers the file dialogs that open meanwhile: with caminho, or cancels when it is empty.
+// The dialog's question whether to replace a file that exists is answered "Yes".
 class RespostaDialogo {
  public:
   explicit RespostaDialogo(QString caminho) : caminho_(std::move(caminho)) {
+    // The question opens while the file dialog's answer is still running in the first
+    // timer, which does not fire again until that returns: a second timer answers it.
+    QObject::connect(&relogioPerguntas_, &QTimer::timeout, [this] {
+      auto* pergunta = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (QAbstractButton* sim = pergunta ? pergunta->button(QMessageBox::Yes) : nullptr) {
+        ++substituir;
+        sim->click();
+      }
+    });
+    relogioPerguntas_.start(20);
     QObject::connect(&relogio_, &QTimer::timeout, [this] {
       auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (!d || !d->isVisible()) return;
@@ -59,11 +72,13 @@ class RespostaDialogo {
     relogio_.start(20);
   }
   int abertos = 0;
+  int substituir = 0;  // questions whether to replace a file
   QString titulo;
 
  private:
   QString caminho_;
   QTimer relogio_;
+  QTimer relogioPerguntas_;
 };
 
 class JanelaQuery : public BaseDadosTeste {
@@ -326,6 +341,26 @@ TEST_F(JanelaQuery, ExportToXml) {
                     .join('|');
   EXPECT_FALSE(leitor.hasError()) << leitor.errorString().toStdString();
   EXPECT_EQ(linhas, QStringList({"0001|Ana|1", "0002|(nulo)|1"}));
+  f.close();
+
+  // Over the same file: the dialog asks, the person agrees, the file is replaced.
+  Correr(*janela, "select codcliente from clientes where codcliente = '0002'");
+  {
+    RespostaDialogo resposta(caminho);
+    exportar->trigger();
+    EXPECT_EQ(resposta.abertos, 1);
+    EXPECT_EQ(resposta.substituir, 1);
+  }
+  EXPECT_TRUE(interacao.mensagens.isEmpty()) << interacao.Textos().join('\n').toStdString();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray substituido = f.readAll();
+  f.close();
+  EXPECT_EQ(substituido.count("<z:row "), 1) << substituido.toStdString();
+  EXPECT_TRUE(substituido.contains("codcliente='0002'") || substituido.contains("codcliente=\"0002\""))
+      << substituido.toStdString();
+  EXPECT_FALSE(substituido.contains("nome")) << substituido.toStdString();
+  EXPECT_EQ(QFile::permissions(caminho) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+            QFileDevice::Permissions());
 
   // A command has no rows to write.
   Correr(*janela, "update clientes set nome = 'x' where codcliente = '0009'");

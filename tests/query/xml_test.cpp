@@ -9,6 +9,7 @@
 #include "ApoioQuery.h"
 #include "foundation/ErroTabrivo.h"
 #include "query/XmlRecordset.h"
+#include "support/InteracaoTeste.h"
 
 namespace tabrivo::teste {
 namespace {
@@ -246,6 +247,49 @@ TEST_F(ExportarXml, RefusalsLeaveNoFileBehind) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "antes");
   EXPECT_EQ(QDir(pasta->path()).entryList(QDir::Files), QStringList{"existe.xml"});
+}
+
+// When the person agreed to replace an existing file, the export replaces it whole (a
+// longer old file leaves no tail behind), and every export is readable by its owner only.
+// A stopped export leaves the old file as it was.
+TEST_F(ExportarXml, ReplacesAnAgreedFileAndKeepsItPrivate) {
+  const ReceptorTeste rec = Correr(ligacao, QStringLiteral("select id from fichas where id = 1"));
+  const QString caminho = Caminho("existe.xml");
+  const QByteArray antigo = QByteArray("<antigo/>\n").repeated(2000);
+  {
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(antigo);
+    ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+  }
+  EXPECT_THROW(GravarXmlRecordset(rec.resultado, caminho), ErroTabrivo);  // not agreed
+  GravarXmlRecordset(rec.resultado, caminho, nullptr, /*substituir=*/true);
+  const XmlLido x = LerXml(caminho);
+  ASSERT_TRUE(x.erro.isEmpty()) << x.erro.toStdString();
+  ASSERT_EQ(x.linhas.size(), 1);
+  EXPECT_EQ(x.linhas[0].value("id"), "1");
+  QFile f(caminho);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(f.readAll().contains("antigo"));
+  const auto outros =
+      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+  EXPECT_EQ(QFile::permissions(caminho) & outros, QFileDevice::Permissions());
+
+  const QString novo = Caminho("novo.xml");
+  GravarXmlRecordset(rec.resultado, novo);
+  EXPECT_EQ(QFile::permissions(novo) & outros, QFileDevice::Permissions());
+  for (const bool substituir : {false, true}) {
+    SCOPED_TRACE(substituir);
+    GravarXmlRecordset(rec.resultado, novo, nullptr, true);  // back to the one-row file
+    const ReceptorTeste muitas = Correr(ligacao, QStringLiteral("select seq from seq_1_to_20000"));
+    InteracaoTeste parar;
+    parar.cancelado = true;
+    const QString alvo = substituir ? novo : Caminho("parado.xml");
+    EXPECT_THROW(GravarXmlRecordset(muitas.resultado, alvo, &parar, substituir), ErroTabrivo);
+    EXPECT_EQ(LerXml(novo).linhas.size(), 1);
+    EXPECT_FALSE(QFile::exists(Caminho("parado.xml")));
+  }
+  EXPECT_EQ(QDir(pasta->path()).entryList(QDir::Files), QStringList({"existe.xml", "novo.xml"}));
 }
 
 // A device that fails midway is reported.

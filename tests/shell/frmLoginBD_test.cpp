@@ -142,5 +142,34 @@ TEST_F(ShellLoginBD, SairNaoMudaNada) {
   EXPECT_FALSE(QFile::exists(FicheiroIni));
 }
 
+// A password the settings file's code page cannot hold is refused: the dialog stays open
+// and neither the settings nor the file change.
+TEST_F(ShellLoginBD, PasswordForaDoCodigoDaFicheiroERecusada) {
+  const clsLigacaoBD antes = Definicoes("srv", "utl", "segredo", "3307", "base", "/central");
+  LigacaoBD() = antes;
+  frmLoginBD janela(&interacao);
+  janela.show();
+  Controlo<QLineEdit>(janela, "txtServidor")->setText("outro");
+  Controlo<QLineEdit>(janela, "txtPassword")->setText("łódź-2024");
+  QTest::mouseClick(Controlo<QPushButton>(janela, "Command1"), Qt::LeftButton);
+  ASSERT_EQ(interacao.mensagens.size(), 1);
+  EXPECT_TRUE(interacao.mensagens[0].texto.startsWith(
+      "A password da base de dados tem caracteres que o ficheiro de definições (Windows-1252) não consegue "
+      "guardar."))
+      << interacao.mensagens[0].texto.toStdString();
+  EXPECT_TRUE(janela.isVisible());
+  for (const Campo& c : kCampos) EXPECT_EQ(Valor(LigacaoBD(), c.chave), Valor(antes, c.chave)) << c.chave;
+  EXPECT_FALSE(QFile::exists(FicheiroIni));
+
+  // Corrected, it is saved.
+  Controlo<QLineEdit>(janela, "txtPassword")->setText("lodz-2024€");
+  QTest::mouseClick(Controlo<QPushButton>(janela, "Command1"), Qt::LeftButton);
+  EXPECT_FALSE(janela.isVisible());
+  clsLigacaoBD lida;
+  lida.ReadFromINI(FicheiroIni);
+  EXPECT_EQ(lida.Password(), "lodz-2024€");
+  EXPECT_EQ(lida.Servidor(), "outro");
+}
+
 }  // namespace
 }  // namespace tabrivo::teste

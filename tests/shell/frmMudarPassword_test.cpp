@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "foundation/Administrador.h"
 #include "foundation/modEncriptacao.h"
 #include "foundation/modIni.h"
-#include "shell/Administrador.h"
 #include "shell/AmbienteShell.h"
 #include "shell/frmLogin.h"
 

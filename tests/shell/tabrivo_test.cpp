@@ -36,5 +36,30 @@ TEST(ShellPrograma, ArrancaEEsperaPeloLogin) {
   p.waitForFinished();
 }
 
+// Settings that cannot be read stop the console before the login, with an error that names
+// the file (on standard error as well as in a message box, which is left waiting here).
+TEST(ShellPrograma, DefinicoesIlegiveisParamOArranque) {
+  QTemporaryDir pasta;
+  ASSERT_TRUE(pasta.isValid());
+  const QString ini = pasta.filePath(QStringLiteral("tabrivo.ini"));
+  ASSERT_TRUE(QDir().mkdir(ini));
+  QProcess p;
+  QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+  amb.insert("QT_QPA_PLATFORM", "offscreen");
+  amb.insert("TABRIVO_PASTA", pasta.path());
+  p.setProcessEnvironment(amb);
+  p.start(Consola());
+  ASSERT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
+  QString erros;
+  for (int i = 0; i < 100 && !erros.contains(ini) && p.state() == QProcess::Running; ++i) {
+    p.waitForReadyRead(100);
+    erros += QString::fromUtf8(p.readAllStandardError());
+  }
+  EXPECT_TRUE(erros.contains(QStringLiteral("O ficheiro de definições ") + ini)) << erros.toStdString();
+  EXPECT_TRUE(QFileInfo(ini).isDir());
+  p.kill();
+  p.waitForFinished();
+}
+
 }  // namespace
 }  // namespace tabrivo::teste

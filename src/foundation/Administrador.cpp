@@ -1,4 +1,4 @@
-#include "shell/Administrador.h"
+#include "foundation/Administrador.h"
 
 #include <sodium.h>
 
@@ -18,35 +18,62 @@ void IniciarSodium() {
   if (estado < 0) throw ErroTabrivo(QStringLiteral("Não foi possível iniciar a biblioteca criptográfica."));
 }
 
-// The stored form of the password: a hash, or the plain text of a scrambled value, or the
-// default when absent.
-QString PasswordGuardada(const QString& ficheiroIni, bool& eHash) {
-  QString valor;
-  eHash = false;
-  if (!LerIni(ficheiroIni, kSeccao, QStringLiteral("Password"), valor)) return Predefinicoes::AdminPassword();
-  if (EHashPassword(valor)) {
-    eHash = true;
-    return valor;
+// What section Admin holds for a key: absent (the built-in value stands), intact, or
+// damaged (neither a hash nor a value that Encriptar wrote). A damaged entry matches
+// nothing, so no password, the empty one included, gets in through it.
+struct EntradaAdmin {
+  enum { Ausente, Hash, Texto, Danificada } tipo = Ausente;
+  QString valor;  // the hash, or the plain text
+};
+
+EntradaAdmin LerEntrada(const QString& ficheiroIni, const QString& chave) {
+  EntradaAdmin e;
+  QString guardado;
+  if (!LerIni(ficheiroIni, kSeccao, chave, guardado)) return e;
+  if (EHashPassword(guardado)) {
+    e.tipo = EntradaAdmin::Hash;
+    e.valor = guardado;
+  } else if (DesencriptarIntegro(guardado, e.valor)) {
+    e.tipo = EntradaAdmin::Texto;
+  } else {
+    e.tipo = EntradaAdmin::Danificada;
   }
-  return Desencriptar(valor);
+  return e;
 }
 
 }  // namespace
 
 QString UtilizadorAdministrador(const QString& ficheiroIni) {
-  QString valor;
-  if (LerIni(ficheiroIni, kSeccao, QStringLiteral("Username"), valor)) return Desencriptar(valor);
-  return Predefinicoes::AdminUtilizador();
+  const EntradaAdmin e = LerEntrada(ficheiroIni, QStringLiteral("Username"));
+  switch (e.tipo) {
+    case EntradaAdmin::Ausente:
+      return Predefinicoes::AdminUtilizador();
+    case EntradaAdmin::Texto:
+      return e.valor;
+    default:
+      return QString();
+  }
 }
 
 bool VerificarPasswordAdministrador(const QString& ficheiroIni, const QString& password) {
-  bool eHash = false;
-  const QString guardada = PasswordGuardada(ficheiroIni, eHash);
-  return eHash ? VerificarHashPassword(guardada, password) : guardada == password;
+  const EntradaAdmin e = LerEntrada(ficheiroIni, QStringLiteral("Password"));
+  switch (e.tipo) {
+    case EntradaAdmin::Ausente:
+      return password == Predefinicoes::AdminPassword();
+    case EntradaAdmin::Hash:
+      return VerificarHashPassword(e.valor, password);
+    case EntradaAdmin::Texto:
+      return e.valor == password;
+    case EntradaAdmin::Danificada:
+      break;
+  }
+  return false;
 }
 
 bool VerificarLoginAdministrador(const QString& ficheiroIni, const QString& utilizador,
                                  const QString& password) {
+  const EntradaAdmin nome = LerEntrada(ficheiroIni, QStringLiteral("Username"));
+  if (nome.tipo == EntradaAdmin::Danificada || nome.tipo == EntradaAdmin::Hash) return false;
   return VerificarPasswordAdministrador(ficheiroIni, password) &&
          utilizador == UtilizadorAdministrador(ficheiroIni);
 }

@@ -1,0 +1,136 @@
+#include "maintenance/CompactarInterno.h"
+
+// The compaction's folder pass: client by client in plan order, marks in groups; every
+// step is safe to repeat after a stop.
+
+namespace tabrivo::compactar::interno {
+
+void Compactacao::Marcar(QVariantList& ordens) {
+  MarcasEmGrupo marcas(l_, kTabela, QStringLiteral("convertido=1"), QStringLiteral("ordem"),
+                       static_cast<int>(ordens.size()) + 1);
+  for (const QVariant& o : ordens) marcas.Marcar(o);
+  marcas.Gravar();
+  ordens.clear();
+}
+
+// A folder of the plan goes to its new place unless it is there already: after a stop,
+// the steps since the last marks are repeated, and by then a later client's folder may
+// have taken the old place.
+void Compactacao::MoverPastaPlano(const QString& c1, const QString& nome1, const QString& c2,
+                                  const QString& nome2) {
+  const QString origem = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, c1), nome1);
+  const QString clienteDestino = fs_.Entrada(p_.raizDocumentos, c2);
+  const QString destino = fs_.Entrada(clienteDestino, nome2);
+  if (!fs_.ExistePasta(origem) || QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) return;
+  fs_.CriarPasta(clienteDestino);
+  fs_.MoverPasta(origem, SistemaFicheiros::Juntar(clienteDestino, nome2));
+}
+
+// A loose entry of a client folder (file, link or folder) goes under the same name into
+// the client's new folder, unless the step was done before a stop.
+void Compactacao::MoverEntradaPlano(const QString& c1, const QString& nome, const QString& c2) {
+  const QString origem = SistemaFicheiros::Juntar(fs_.Entrada(p_.raizDocumentos, c1), nome);
+  const QString clienteDestino = fs_.Entrada(p_.raizDocumentos, c2);
+  const QString destino = SistemaFicheiros::Juntar(clienteDestino, nome);
+  const QFileInfo o(origem), d(destino);
+  if ((!o.exists() && !o.isSymLink()) || d.exists() || d.isSymLink()) return;
+  fs_.CriarPasta(clienteDestino);
+  if (o.isDir() && !o.isSymLink())
+    fs_.MoverPasta(origem, destino);
+  else if (o.isFile() && !o.isSymLink())
+    fs_.MoverFicheiro(origem, destino);
+  else if (!QDir().rename(origem, destino))  // a link is moved itself, never followed
+    throw ErroTabrivo(QStringLiteral("Não foi possível mover \"%1\" para \"%2\".").arg(origem, destino));
+}
+
+// After the database part: the folders client by client in plan order, with the
+// progress lines of a client-by-client run; clients marked converted in groups. False
+// when stopped on request.
+bool Compactacao::MoverPastasEMarcar() {
+  const bool pastas = PlanoComPastas();
+  struct Pendente {
+    int ordem;
+    QString antigo, novo;
+    bool geral;
+  };
+  std::vector<Pendente> clientes;
+  {
+    QSqlQuery q =
+        tabrivo::Executar(l_, QStringLiteral("select ordem, codcliente1, codcliente2, geral from "
+                                             "tmp_compactar_clientes where convertido=0 order by ordem"));
+    while (q.next())
+      clientes.push_back({q.value(0).toInt(), Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
+  }
+  QHash<int, std::vector<ProcessoPlano>> processos;
+  {
+    QSqlQuery q = tabrivo::Executar(
+        l_, QStringLiteral(
+                "select p.cliente, p.codprocesso1, p.codprocesso2, p.pasta from tmp_compactar_processos "
+                "p join tmp_compactar_clientes c on c.ordem = p.cliente where c.convertido=0 order by "
+                "p.ordem"));
+    while (q.next())
+      processos[q.value(0).toInt()].push_back(
+          {Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
+  }
+  // The loose entries of each client's folder (a plan of an earlier version has none).
+  QHash<QString, QStringList> soltas;  // key of the old client code -> entry names
+  if (pastas && ExisteCampo(l_, kCaminhos, QStringLiteral("solta"))) {
+    QSqlQuery q = tabrivo::Executar(
+        l_, QStringLiteral("select m.cliente1, m.pasta1 from tmp_compactar_caminhos m where m.solta = 1"));
+    while (q.next()) soltas[ChaveCodigo(Texto(q.value(0)))] << Texto(q.value(1));
+  }
+  const qint64 total = static_cast<qint64>(clientes.size());
+  QVariantList feitos;
+  qint64 n = 0;
+  for (const Pendente& c : clientes) {
+    if (n > 0 && i_.Cancelado()) {
+      Marcar(feitos);
+      return false;
+    }
+    i_.Progresso(QStringLiteral("Cliente %1 para %2 (%3 de %4)").arg(c.antigo, c.novo).arg(n + 1).arg(total),
+                 n, total);
+    if (c.antigo != c.novo) {
+      LogMensagem(QStringLiteral("Vai mover os processos do cliente ") + c.antigo);
+      LogMensagem(QStringLiteral("Mover cliente ") + c.antigo + QStringLiteral(" para ") + c.novo);
+      if (pastas) {
+        LogMensagem(QStringLiteral("Mover DocumentosGeral ") + c.antigo + QStringLiteral(" para ") + c.novo);
+        if (c.geral) MoverPastaPlano(c.antigo, kGeral, c.novo, kGeral);
+      }
+      for (const ProcessoPlano& p : processos.value(c.ordem)) {
+        LogMensagem(QStringLiteral("Mover Processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);
+        EscreverLog(QStringLiteral("Mover processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);
+        if (pastas && p.pasta) MoverPastaPlano(c.antigo, p.antigo, c.novo, p.novo);
+      }
+      if (pastas) {
+        for (const QString& nome : soltas.value(ChaveCodigo(c.antigo)))
+          MoverEntradaPlano(c.antigo, nome, c.novo);
+      }
+    }
+    feitos << c.ordem;
+    if (feitos.size() >= kMarcasPorLote) Marcar(feitos);
+    ++n;
+    ++r_.clientes;
+  }
+  Marcar(feitos);
+  return true;
+}
+
+// A GERAL folder under a code that no client of the plan holds belongs to a client that
+// is gone; the client that gets that code must not find its documents mixed with those.
+void Compactacao::VerificarPastasGeral(const std::vector<LinhaPlano>& plano) {
+  QSet<QString> ocupados;
+  for (const LinhaPlano& l : plano) ocupados.insert(ChaveCodigo(l.antigo));
+  for (const LinhaPlano& l : plano) {
+    if (l.antigo == l.novo || ocupados.contains(ChaveCodigo(l.novo))) continue;
+    SistemaFicheiros::VerificarSegmento(l.antigo);
+    SistemaFicheiros::VerificarSegmento(l.novo);
+    const QString origem = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, l.antigo), kGeral);
+    const QString destino = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, l.novo), kGeral);
+    if (fs_.ExistePasta(origem) && fs_.ExistePasta(destino))
+      throw ErroTabrivo(
+          QStringLiteral("Não é possível mover a pasta \"%1\" para \"%2\": o destino já existe.")
+              .arg(origem, destino));
+  }
+}
+
+}  // namespace tabrivo::compactar::interno

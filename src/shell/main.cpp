@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "dbadmin/FicheirosTemporarios.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modGlobais.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tabrivo"));
   QApplication::setApplicationVersion(QStringLiteral(TABRIVO_VERSAO));
+  tabrivo::PrepararFicheirosTemporarios();
 
   // Other arguments are left alone: the frame looks for the word "teste" in them.
   QCommandLineParser parser;

@@ -14,6 +14,7 @@
 
 #include "dbadmin/AmbienteCopia.h"
 #include "dbadmin/ComandosCopia.h"
+#include "foundation/ErroTabrivo.h"
 #include "dbadmin/ProcessosFilhos.h"
 #include "dbadmin/frmEfectuarCopia.h"
 #include "dbadmin/frmReporCopia.h"
@@ -127,14 +128,19 @@ TEST_F(JanelasCopia, BackupLogsEachOutcomeAndCountsTheCopies) {
     Executar(servidor, QStringLiteral("drop database ") + CitarNome(desaparece));
   }
   QString erroEsperado;
-  EXPECT_FALSE(CopiarBaseDados(definicoes.Servidor(), desaparece, definicoes.Utilizador(),
-                               definicoes.Password(), definicoes.Porta(), pasta->path(), erroEsperado));
+  try {
+    CopiarBaseDados(definicoes, desaparece, pasta->path());
+  } catch (const ErroTabrivo& e) {
+    erroEsperado = e.Descricao();
+  }
   ASSERT_FALSE(erroEsperado.isEmpty());
 
   Clicar(janela, "cmdProcessar");
   // Server order puts the two in either order; each outcome is one entry of the log.
   const QString ok = QStringLiteral("Base dados: ") + basedados + QStringLiteral(" Ok.\n");
-  const QString erro = QStringLiteral("Base dados: ") + desaparece + QStringLiteral(" Erro:") + erroEsperado;
+  // Every entry ends its line, the failed one too.
+  const QString erro =
+      QStringLiteral("Base dados: ") + desaparece + QStringLiteral(" Erro:") + erroEsperado + QLatin1Char('\n');
   const bool primeiroOk = lista->row(lista->findItems(basedados, Qt::MatchExactly).constFirst()) <
                           lista->row(lista->findItems(desaparece, Qt::MatchExactly).constFirst());
   EXPECT_EQ(Log(janela), primeiroOk ? ok + erro : erro + ok);
@@ -203,8 +209,7 @@ TEST_F(JanelasCopia, BackupWindowIsUnlockedAfterACancelledRun) {
 }
 
 TEST_F(JanelasCopia, RestoreWindowRestoresAndReportsTheClientError) {
-  const QString ficheiro = ExportarBaseDados(definicoes.Servidor(), basedados, definicoes.Utilizador(),
-                                             definicoes.Password(), definicoes.Porta(), pasta->path());
+  const QString ficheiro = ExportarBaseDados(definicoes, basedados, pasta->path());
 
   frmReporCopia janela(&interacao);
   janela.show();

@@ -49,15 +49,16 @@ class ComandoCriarUtilizadores : public Comando {
                         "terminal)."),
          QStringLiteral("ficheiro")});
     for (const QString& conta : kContas)
-      p.addOption({OpcaoFicheiro(conta),
-                   QStringLiteral("Lê a password da conta '%1'@'%' da primeira linha deste ficheiro. Sem ele, "
-                                  "pergunta-a no terminal (Enter: a de tabrivo.ini); sem terminal, usa a de "
-                                  "tabrivo.ini.")
-                       .arg(conta),
-                   QStringLiteral("ficheiro")});
-    p.addOption({kGuardar,
-                 QStringLiteral("Depois de criar as contas, guarda as passwords delas na secção CONTAS de "
-                                "tabrivo.ini (baralhadas), para a janela e as próximas execuções.")});
+      p.addOption(
+          {OpcaoFicheiro(conta),
+           QStringLiteral("Lê a password da conta '%1'@'%' da primeira linha deste ficheiro. Sem ele, "
+                          "pergunta-a no terminal (Enter: a de tabrivo.ini); sem terminal, usa a de "
+                          "tabrivo.ini.")
+               .arg(conta),
+           QStringLiteral("ficheiro")});
+    p.addOption(
+        {kGuardar, QStringLiteral("Depois de criar as contas, guarda as passwords delas na secção CONTAS de "
+                                  "tabrivo.ini (baralhadas), para a janela e as próximas execuções.")});
   }
 
   void LerArgumentos(const QCommandLineParser& p, const QStringList& argumentos) override {
@@ -82,8 +83,9 @@ class ComandoCriarUtilizadores : public Comando {
     }
     for (size_t i = 0; i < p.contas.size(); ++i) LerPasswordConta(p.contas[i], ficheirosContas_.value(i));
 
-    Saida() << QStringLiteral("Contas a criar ou actualizar no servidor %1 (porta %2):").arg(servidor_, porta_)
-            << Qt::endl;
+    Saida()
+        << QStringLiteral("Contas a criar ou actualizar no servidor %1 (porta %2):").arg(servidor_, porta_)
+        << Qt::endl;
     for (const QString& linha : DescreverContas(p.contas)) Saida() << "  " << linha << Qt::endl;
     Saida() << Qt::flush;
 
@@ -100,14 +102,15 @@ class ComandoCriarUtilizadores : public Comando {
     if (!ficheiro.isEmpty()) {
       conta.password = LerPrimeiraLinha(ficheiro);
       if (conta.password.isEmpty())
-        throw ErroTabrivo(QStringLiteral("A primeira linha do ficheiro %1 está vazia: falta a password da conta %2.")
-                              .arg(ficheiro, conta.Nome()));
+        throw ErroTabrivo(
+            QStringLiteral("A primeira linha do ficheiro %1 está vazia: falta a password da conta %2.")
+                .arg(ficheiro, conta.Nome()));
       conta.origem = QStringLiteral("a do ficheiro %1").arg(ficheiro);
       return;
     }
     if (!EntradaETerminal()) return;
-    const QString escrita =
-        PerguntarPassword(QStringLiteral("Password da conta %1 (Enter: %2): ").arg(conta.Nome(), conta.origem));
+    const QString escrita = PerguntarPassword(
+        QStringLiteral("Password da conta %1 (Enter: %2): ").arg(conta.Nome(), conta.origem));
     if (escrita.isEmpty()) return;
     conta.password = escrita;
     conta.origem = QStringLiteral("a escrita no terminal");

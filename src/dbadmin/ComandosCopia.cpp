@@ -116,7 +116,8 @@ void CorrerCliente(const QString& programa, const QString& password, const QStri
   } else {
     QFile f(entrada);
     if (!f.open(QIODevice::ReadOnly))
-      throw ErroTabrivo(QStringLiteral("Não foi possível ler o ficheiro \"%1\": %2").arg(entrada, f.errorString()));
+      throw ErroTabrivo(
+          QStringLiteral("Não foi possível ler o ficheiro \"%1\": %2").arg(entrada, f.errorString()));
     processo.setStandardInputFile(entrada);
   }
 #ifdef Q_OS_LINUX
@@ -149,7 +150,8 @@ void CorrerCliente(const QString& programa, const QString& password, const QStri
   if (processo.exitStatus() == QProcess::CrashExit)
     throw ErroTabrivo(QStringLiteral("O programa %1 terminou de forma anormal.").arg(nome));
   if (processo.exitCode() != 0)
-    throw ErroTabrivo(QStringLiteral("O programa %1 terminou com o código %2.").arg(nome).arg(processo.exitCode()));
+    throw ErroTabrivo(
+        QStringLiteral("O programa %1 terminou com o código %2.").arg(nome).arg(processo.exitCode()));
 }
 
 // Runs passo; an error that is not a stop gets prefixo before its description.
@@ -178,7 +180,16 @@ bool CaracterProibido(QChar c) {
   const char16_t u = c.unicode();
   if (u < 0x20 || u == 0x7f) return true;
   switch (u) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|': case '@':
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case '@':
       return true;
     default:
       return false;
@@ -235,7 +246,8 @@ QString CopiarBaseDados(const clsLigacaoBD& d, const QString& basedados, const Q
   QTemporaryFile parcial(destino + QStringLiteral(".parcial-XXXXXX"));
   parcial.setAutoRemove(false);
   if (!parcial.open())
-    throw ErroTabrivo(QStringLiteral("Não foi possível criar o ficheiro \"%1\": %2").arg(destino, parcial.errorString()));
+    throw ErroTabrivo(
+        QStringLiteral("Não foi possível criar o ficheiro \"%1\": %2").arg(destino, parcial.errorString()));
   FicheiroProtegido protegido(parcial.fileName());
   parcial.close();
   CorrerCliente(cliente, d.Password(),
@@ -265,17 +277,19 @@ void CriarBaseDadosReposicao(const clsLigacaoBD& d, const QString& basedados, In
 void CarregarBaseDados(const clsLigacaoBD& d, const QString& basedados, const QString& ficheiro,
                        Interacao* interacao) {
   try {
-    CorrerCliente(ClienteMysql(), d.Password(), ArgumentosLigacao(d) << QStringLiteral("--database=") + basedados,
-                  ficheiro, interacao);
+    CorrerCliente(ClienteMysql(), d.Password(),
+                  ArgumentosLigacao(d) << QStringLiteral("--database=") + basedados, ficheiro, interacao);
   } catch (const CopiaCancelada&) {
     throw CopiaCancelada(
-        QStringLiteral("Reposição cancelada. A base de dados \"%1\" ficou criada e incompleta.").arg(basedados));
+        QStringLiteral("Reposição cancelada. A base de dados \"%1\" ficou criada e incompleta.")
+            .arg(basedados));
   } catch (const ErroTabrivo& e) {
-    throw ErroTabrivo(e.Descricao() +
-                          QStringLiteral("\r\nA base de dados \"%1\" ficou criada, com o que foi carregado até ao "
-                                         "erro: apague-a antes de repetir a reposição.")
-                              .arg(basedados),
-                      e.Numero());
+    throw ErroTabrivo(
+        e.Descricao() +
+            QStringLiteral("\r\nA base de dados \"%1\" ficou criada, com o que foi carregado até ao "
+                           "erro: apague-a antes de repetir a reposição.")
+                .arg(basedados),
+        e.Numero());
   }
 }
 

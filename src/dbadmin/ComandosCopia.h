@@ -31,7 +31,8 @@ class clsLigacaoBD;
 // The run was stopped at the person's request.
 class CopiaCancelada : public ErroTabrivo {
  public:
-  explicit CopiaCancelada(const QString& texto = QStringLiteral("Operação cancelada.")) : ErroTabrivo(texto) {}
+  explicit CopiaCancelada(const QString& texto = QStringLiteral("Operação cancelada."))
+      : ErroTabrivo(texto) {}
 };
 
 // The full path of a client: the first of nomes found in the application folder, else

@@ -40,7 +40,8 @@ ResultadoCopia EfectuarCopias(const ParametrosCopia& p, Interacao& interacao,
       linha = QStringLiteral("Base dados: ") + basedados + QStringLiteral(" Ok.\r\n");
       ++r.copiadas;
     } else {
-      linha = QStringLiteral("Base dados: ") + basedados + QStringLiteral(" Erro:") + erro + QStringLiteral("\r\n");
+      linha = QStringLiteral("Base dados: ") + basedados + QStringLiteral(" Erro:") + erro +
+              QStringLiteral("\r\n");
       ++r.falhadas;
     }
     r.log += linha;

@@ -101,8 +101,8 @@ int LimparOpcoesAbandonadas(const QString& pasta) {
   static const QRegularExpression nome(QStringLiteral("^tabrivo-cliente-(\\d+)-[A-Za-z0-9]+\\.cnf$"));
   const QDir dir(pasta.isEmpty() ? QDir::tempPath() : pasta);
   int removidos = 0;
-  for (const QString& f : dir.entryList({kPrefixoOpcoes + QStringLiteral("*.cnf")},
-                                        QDir::Files | QDir::Hidden | QDir::System)) {
+  for (const QString& f :
+       dir.entryList({kPrefixoOpcoes + QStringLiteral("*.cnf")}, QDir::Files | QDir::Hidden | QDir::System)) {
     const QRegularExpressionMatch m = nome.match(f);
     if (!m.hasMatch() || ProcessoVivo(m.captured(1).toLongLong())) continue;
     const QString caminho = dir.filePath(f);

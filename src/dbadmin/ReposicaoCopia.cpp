@@ -15,7 +15,8 @@ void ReporCopiaSeguranca(const ParametrosReposicao& p, Interacao& interacao) {
   } catch (const CopiaCancelada&) {
     throw CopiaCancelada(QStringLiteral("Reposição cancelada."));
   }
-  interacao.Progresso(QStringLiteral("A repor a base de dados %1 a partir de %2").arg(p.basedados, p.ficheiro));
+  interacao.Progresso(
+      QStringLiteral("A repor a base de dados %1 a partir de %2").arg(p.basedados, p.ficheiro));
   CarregarBaseDados(p.definicoes, p.basedados, p.ficheiro, &interacao);
 }
 

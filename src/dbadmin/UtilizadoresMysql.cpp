@@ -15,7 +15,8 @@ namespace {
 
 const QString kSeccao = QStringLiteral("CONTAS");
 const QString kDireitos = QStringLiteral("ALL PRIVILEGES ON *.*");
-const QString kCancelada = QStringLiteral("Criação dos utilizadores cancelada: nada foi alterado no servidor.");
+const QString kCancelada =
+    QStringLiteral("Criação dos utilizadores cancelada: nada foi alterado no servidor.");
 
 ContaServidor Conta(const QString& ficheiroIni, const QString& utilizador, const QString& chave,
                     const QString& omissao) {
@@ -79,8 +80,10 @@ QStringList DescreverContas(const std::vector<ContaServidor>& contas) {
 QString LiteralTexto(Ligacao& ligacao, const QString& texto) {
   QSqlQuery q = Executar(ligacao, QStringLiteral("select @@session.sql_mode"));
   const bool barraLiteral =
-      q.next() && q.value(0).toString().split(QLatin1Char(',')).contains(QLatin1String("NO_BACKSLASH_ESCAPES"),
-                                                                         Qt::CaseInsensitive);
+      q.next() && q.value(0)
+                      .toString()
+                      .split(QLatin1Char(','))
+                      .contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);
   QString r;
   r.reserve(texto.size() + 2);
   r += QLatin1Char('\'');
@@ -98,7 +101,8 @@ QString LiteralTexto(Ligacao& ligacao, const QString& texto) {
 
 ResultadoContas CriarUtilizadoresMysql(const ParametrosContas& p, Interacao& interacao) {
   QString porta = p.porta;
-  Ligacao root = AbrirLigacao(p.servidor, QStringLiteral("mysql"), QStringLiteral("root"), p.passwordRoot, porta);
+  Ligacao root =
+      AbrirLigacao(p.servidor, QStringLiteral("mysql"), QStringLiteral("root"), p.passwordRoot, porta);
 
   // Every question first: a refusal leaves the server as it was.
   std::vector<Accao> accoes;
@@ -119,11 +123,12 @@ ResultadoContas CriarUtilizadoresMysql(const ParametrosContas& p, Interacao& int
   for (size_t i = 0; i < p.contas.size(); ++i)
     if (accoes[i] != Accao::ManterPassword && p.contas[i].PasswordDeOrigem()) deOrigem << p.contas[i].Nome();
   if (!deOrigem.isEmpty() &&
-      interacao.Perguntar(QStringLiteral("A password de %1 é a de origem do programa, conhecida de quem o tenha, "
-                                         "e a conta terá todos os privilégios a partir de qualquer máquina. "
-                                         "Usá-la mesmo assim?")
-                              .arg(deOrigem.join(QStringLiteral(" e de "))),
-                          Botoes::SimNao) != Resposta::Sim)
+      interacao.Perguntar(
+          QStringLiteral("A password de %1 é a de origem do programa, conhecida de quem o tenha, "
+                         "e a conta terá todos os privilégios a partir de qualquer máquina. "
+                         "Usá-la mesmo assim?")
+              .arg(deOrigem.join(QStringLiteral(" e de "))),
+          Botoes::SimNao) != Resposta::Sim)
     throw ErroTabrivo(kCancelada);
 
   ResultadoContas resultado;

@@ -11,8 +11,8 @@ class Ligacao;
 
 // One of the product's server accounts and the password it is to get.
 struct ContaServidor {
-  QString utilizador;       // "tabrivo", "backup"
-  QString maquina;          // "%": from any host
+  QString utilizador;  // "tabrivo", "backup"
+  QString maquina;     // "%": from any host
   QString password;
   QString origem;           // where the password comes from, as the plan tells it
   QString chave;            // its key in section CONTAS of the settings file

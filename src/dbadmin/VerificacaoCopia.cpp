@@ -97,7 +97,8 @@ bool Cabecalho(const QByteArray& linha) {
 }
 
 [[noreturn]] void ErroLeitura(const QString& ficheiro, const QString& motivo) {
-  throw ErroTabrivo(QStringLiteral("Não foi possível ler o ficheiro de cópia \"%1\": %2").arg(ficheiro, motivo));
+  throw ErroTabrivo(
+      QStringLiteral("Não foi possível ler o ficheiro de cópia \"%1\": %2").arg(ficheiro, motivo));
 }
 
 }  // namespace
@@ -105,7 +106,8 @@ bool Cabecalho(const QByteArray& linha) {
 void VerificarFicheiroCopia(const QString& ficheiro, const QString& basedados) {
   if (ficheiro.isEmpty()) throw ErroTabrivo(QStringLiteral("Falta o ficheiro de cópia."));
   const QFileInfo info(ficheiro);
-  if (!info.exists()) throw ErroTabrivo(QStringLiteral("O ficheiro de cópia \"%1\" não existe.").arg(ficheiro));
+  if (!info.exists())
+    throw ErroTabrivo(QStringLiteral("O ficheiro de cópia \"%1\" não existe.").arg(ficheiro));
   if (!info.isFile()) throw ErroTabrivo(QStringLiteral("\"%1\" não é um ficheiro.").arg(ficheiro));
   QFile f(ficheiro);
   if (!f.open(QIODevice::ReadOnly)) ErroLeitura(ficheiro, f.errorString());
@@ -141,8 +143,9 @@ void VerificarFicheiroCopia(const QString& ficheiro, const QString& basedados) {
   }
   if (!cabecalho)
     throw ErroTabrivo(
-        QStringLiteral("O ficheiro \"%1\" não parece uma cópia de base de dados: não começa pelo cabeçalho do "
-                       "mariadb-dump ou do mysqldump (\"-- MariaDB dump\" ou \"-- MySQL dump\").")
+        QStringLiteral(
+            "O ficheiro \"%1\" não parece uma cópia de base de dados: não começa pelo cabeçalho do "
+            "mariadb-dump ou do mysqldump (\"-- MariaDB dump\" ou \"-- MySQL dump\").")
             .arg(ficheiro));
 }
 

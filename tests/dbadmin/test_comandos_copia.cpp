@@ -24,7 +24,8 @@ namespace {
 class ComandosCopia : public AmbienteCopia {
  protected:
   // The dump's path, or the empty text with erro holding the description raised.
-  QString Copiar(const QString& bd, const QString& pastaDestino, QString& erro, Interacao* interacao = nullptr) {
+  QString Copiar(const QString& bd, const QString& pastaDestino, QString& erro,
+                 Interacao* interacao = nullptr) {
     return Copiar(definicoes, bd, pastaDestino, erro, interacao);
   }
   static QString Copiar(const clsLigacaoBD& d, const QString& bd, const QString& pastaDestino, QString& erro,
@@ -180,12 +181,14 @@ TEST_F(ComandosCopia, RestoreChecksTheFileBeforeCreatingTheDatabase) {
       {"empty", "\n", QStringLiteral("vazio.sql"), "não parece uma cópia"},
       {"not a dump", "create table a (id int);\ninsert into a values (1);\n", QStringLiteral("texto.sql"),
        "-- MariaDB dump"},
-      {"another database, --databases", Com("CREATE DATABASE /*!32312 IF NOT EXISTS*/ `outra` /*!40100 DEFAULT "
-                                            "CHARACTER SET utf8mb4 */;\n\nUSE `outra`;\n"),
+      {"another database, --databases",
+       Com("CREATE DATABASE /*!32312 IF NOT EXISTS*/ `outra` /*!40100 DEFAULT "
+           "CHARACTER SET utf8mb4 */;\n\nUSE `outra`;\n"),
        QStringLiteral("databases.sql"), "\"outra\""},
       {"USE of another database", Com("use outra;\n"), QStringLiteral("use.sql"), "linha"},
       {"client command \\u", Com("\\u outra\n"), QStringLiteral("u.sql"), "outra"},
-      {"CREATE SCHEMA", Com("create schema if not exists `ou``tra`;\n"), QStringLiteral("schema.sql"), "ou`tra"},
+      {"CREATE SCHEMA", Com("create schema if not exists `ou``tra`;\n"), QStringLiteral("schema.sql"),
+       "ou`tra"},
   };
   ASSERT_TRUE(QDir(pasta->path()).mkdir(QStringLiteral("pasta.sql")));
   for (const auto& c : casos) {
@@ -216,14 +219,16 @@ TEST_F(ComandosCopia, RestoreChecksTheFileBeforeCreatingTheDatabase) {
 TEST_F(ComandosCopia, FailedLoadNamesTheDatabaseItLeft) {
   QFile estragado(pasta->filePath(QStringLiteral("estragado.sql")));
   ASSERT_TRUE(estragado.open(QIODevice::WriteOnly));
-  estragado.write("-- MariaDB dump 10.19  Distrib 10.11.6-MariaDB\ncreate table a (id int);\nisto nao e sql;\n");
+  estragado.write(
+      "-- MariaDB dump 10.19  Distrib 10.11.6-MariaDB\ncreate table a (id int);\nisto nao e sql;\n");
   estragado.close();
 
   const QString bd = OutraBaseDados(QStringLiteral("_l"));
   const QString erro = ErroRepor(bd, estragado.fileName());
   EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro na reposição da base de dados:"))) << erro.toStdString();
   EXPECT_TRUE(erro.contains(QLatin1String("ERROR 1064"))) << erro.toStdString();
-  EXPECT_TRUE(erro.contains(QStringLiteral("A base de dados \"%1\" ficou criada").arg(bd))) << erro.toStdString();
+  EXPECT_TRUE(erro.contains(QStringLiteral("A base de dados \"%1\" ficou criada").arg(bd)))
+      << erro.toStdString();
   EXPECT_TRUE(Existe(bd));
 }
 
@@ -231,10 +236,13 @@ TEST_F(ComandosCopia, FailedLoadNamesTheDatabaseItLeft) {
 // becomes "@" and its code, ordinary names stay as they are, and the dump restores.
 TEST_F(ComandosCopia, DatabaseNameIsOneSegmentOfTheDumpFileName) {
   const std::pair<const char*, const char*> segmentos[] = {
-      {"ckrkbmvfl", "ckrkbmvfl"},       {"tabrivo my-2 $x", "tabrivo my-2 $x"},
-      {"../esc", "@002e.@002fesc"},     {"..\\x", "@002e.@005cx"},
+      {"ckrkbmvfl", "ckrkbmvfl"},
+      {"tabrivo my-2 $x", "tabrivo my-2 $x"},
+      {"../esc", "@002e.@002fesc"},
+      {"..\\x", "@002e.@005cx"},
       {"a:b*c?\"<>|", "a@003ab@002ac@003f@0022@003c@003e@007c"},
-      {"x@0041", "x@00400041"},         {"tab\tlinha", "tab@0009linha"},
+      {"x@0041", "x@00400041"},
+      {"tab\tlinha", "tab@0009linha"},
       {"é.sql", "é.sql"}};
   for (const auto& [nome, segmento] : segmentos)
     EXPECT_EQ(SegmentoFicheiro(QString::fromUtf8(nome)), QString::fromUtf8(segmento)) << nome;

@@ -14,10 +14,10 @@
 
 #include "dbadmin/AmbienteCopia.h"
 #include "dbadmin/ComandosCopia.h"
-#include "foundation/ErroTabrivo.h"
 #include "dbadmin/ProcessosFilhos.h"
 #include "dbadmin/frmEfectuarCopia.h"
 #include "dbadmin/frmReporCopia.h"
+#include "foundation/ErroTabrivo.h"
 #include "foundation/modIni.h"
 #include "support/InteracaoTeste.h"
 
@@ -139,8 +139,8 @@ TEST_F(JanelasCopia, BackupLogsEachOutcomeAndCountsTheCopies) {
   // Server order puts the two in either order; each outcome is one entry of the log.
   const QString ok = QStringLiteral("Base dados: ") + basedados + QStringLiteral(" Ok.\n");
   // Every entry ends its line, the failed one too.
-  const QString erro =
-      QStringLiteral("Base dados: ") + desaparece + QStringLiteral(" Erro:") + erroEsperado + QLatin1Char('\n');
+  const QString erro = QStringLiteral("Base dados: ") + desaparece + QStringLiteral(" Erro:") + erroEsperado +
+                       QLatin1Char('\n');
   const bool primeiroOk = lista->row(lista->findItems(basedados, Qt::MatchExactly).constFirst()) <
                           lista->row(lista->findItems(desaparece, Qt::MatchExactly).constFirst());
   EXPECT_EQ(Log(janela), primeiroOk ? ok + erro : erro + ok);
@@ -247,6 +247,22 @@ TEST_F(JanelasCopia, RestoreWindowRestoresAndReportsTheClientError) {
   EXPECT_EQ(interacao.mensagens.at(1).icone, Icone::Erro);
   ExpectDesbloqueada(janela, "Frame3");
   EXPECT_TRUE(janela.isVisible());
+
+  // A file that is no dump is refused before anything is created.
+  const QString outra = OutraBaseDados(QStringLiteral(" outra"));
+  QFile texto(pasta->filePath(QStringLiteral("notas.txt")));
+  ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+  texto.write("create database x;\n");
+  texto.close();
+  txtBasedados->setText(outra);
+  txtBackup->setText(texto.fileName());
+  Clicar(janela, "cmdProcessar");
+  ASSERT_EQ(interacao.mensagens.size(), 3);
+  EXPECT_TRUE(interacao.mensagens.at(2).texto.startsWith(QStringLiteral("Erro:O ficheiro")) &&
+              interacao.mensagens.at(2).texto.contains(QStringLiteral("não parece uma cópia")))
+      << interacao.mensagens.at(2).texto.toStdString();
+  EXPECT_FALSE(Existe(outra));
+  ExpectDesbloqueada(janela, "Frame3");
 
   // Leaving forgets the boxes.
   Clicar(janela, "Command2");

@@ -62,8 +62,8 @@ TEST_F(SinaisCopia, SignalsLeaveNoPasswordFileNoOrphanAndNoFinishedDump) {
     SCOPED_TRACE(sinal);
     QProcess tabrivoctl;
     Iniciar(tabrivoctl, {QStringLiteral("copiar"), QStringLiteral("--pasta"), destino.path(), bd});
-    const std::optional<ProcessoFilho> dump = EsperarFilhoDe(
-        tabrivoctl.processId(), {QStringLiteral("mariadb-dump"), QStringLiteral("mysqldump")});
+    const std::optional<ProcessoFilho> dump =
+        EsperarFilhoDe(tabrivoctl.processId(), {QStringLiteral("mariadb-dump"), QStringLiteral("mysqldump")});
     ASSERT_TRUE(dump) << "the dump never started: " << tabrivoctl.readAllStandardError().toStdString();
     ASSERT_GE(dump->argumentos.size(), 2);
     const QString opcoes = dump->argumentos.at(1).section(QLatin1Char('='), 1);

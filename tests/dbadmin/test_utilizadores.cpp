@@ -98,7 +98,8 @@ class UtilizadoresMysql : public AmbienteCopia {
   // What a person or a program can do as 'backup': log in over TCP and read any database.
   void EntrarComoBackup(const QString& password) {
     QString porta = definicoes.Porta();
-    Ligacao backup = AbrirLigacao(definicoes.Servidor(), basedados, QStringLiteral("backup"), password, porta);
+    Ligacao backup =
+        AbrirLigacao(definicoes.Servidor(), basedados, QStringLiteral("backup"), password, porta);
     QSqlQuery q = Executar(backup, QStringLiteral("select current_user()"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "backup@%");
@@ -157,9 +158,9 @@ TEST_F(UtilizadoresMysql, SettingsGiveThePasswordsAndThePlanSaysWhichAreBuiltIn)
   ASSERT_EQ(plano.size(), 2);
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
-    for (const QString& parte : {omissao[i].Nome(), QStringLiteral("qualquer máquina"),
-                                 QStringLiteral("ALL PRIVILEGES ON *.*"), QStringLiteral("WITH GRANT OPTION"),
-                                 QStringLiteral("password de origem"), omissao[i].chave})
+    for (const QString& parte :
+         {omissao[i].Nome(), QStringLiteral("qualquer máquina"), QStringLiteral("ALL PRIVILEGES ON *.*"),
+          QStringLiteral("WITH GRANT OPTION"), QStringLiteral("password de origem"), omissao[i].chave})
       EXPECT_TRUE(plano[i].contains(parte)) << plano[i].toStdString() << " / " << parte.toStdString();
     EXPECT_FALSE(plano[i].contains(omissao[i].password)) << plano[i].toStdString();
   }
@@ -181,7 +182,8 @@ TEST_F(UtilizadoresMysql, BuiltInPasswordIsSetOnlyAfterAYes) {
   EscreverPassword(FicheiroIni, QStringLiteral("PasswordBackup"), kPasswordBackup);
   InteracaoTeste nao;
   nao.respostas = {Resposta::Nao};
-  EXPECT_TRUE(Erro(Parametros(), nao).contains(QLatin1String("nada foi alterado"))) << nao.perguntas.join('|').toStdString();
+  EXPECT_TRUE(Erro(Parametros(), nao).contains(QLatin1String("nada foi alterado")))
+      << nao.perguntas.join('|').toStdString();
   ASSERT_EQ(nao.perguntas.size(), 1);
   EXPECT_TRUE(nao.perguntas[0].contains(QLatin1String("'tabrivo'@'%'")) &&
               !nao.perguntas[0].contains(QLatin1String("'backup'@'%'")))
@@ -220,7 +222,8 @@ TEST_F(UtilizadoresMysql, ExistingAccountKeepsItsPasswordUnlessTheAnswerIsYes) {
   ASSERT_EQ(manter.perguntas.size(), 2);
   EXPECT_TRUE(manter.perguntas[0].contains(QStringLiteral("'tabrivo'@'%' já existe")));
   EXPECT_TRUE(manter.perguntas[1].contains(QStringLiteral("'backup'@'%' já existe")));
-  EXPECT_TRUE(r.linhas.value(1).contains(QLatin1String("password mantida"))) << r.linhas.join('|').toStdString();
+  EXPECT_TRUE(r.linhas.value(1).contains(QLatin1String("password mantida")))
+      << r.linhas.join('|').toStdString();
   VerificarContas(kPasswordTabrivo, dba);
 
   InteracaoTeste mudar;
@@ -244,9 +247,12 @@ TEST_F(UtilizadoresMysql, PasswordsWithBackslashesAreSetExactlyUnderAnySqlMode) 
       QSqlQuery q = Executar(sessao, QStringLiteral("select @@session.sql_mode"));
       ASSERT_TRUE(q.next());
       ASSERT_EQ(q.value(0).toString().contains(QLatin1String("NO_BACKSLASH_ESCAPES")), semEscapes);
-      for (const QString& texto : {kPasswordBackup, kPasswordTabrivo, QStringLiteral("\\"), QStringLiteral("''")}) {
-        QSqlQuery igual = Executar(sessao, QStringLiteral("select ") + LiteralTexto(sessao, texto) +
-                                               QStringLiteral(" = cast(? as char)"), {texto});
+      for (const QString& texto :
+           {kPasswordBackup, kPasswordTabrivo, QStringLiteral("\\"), QStringLiteral("''")}) {
+        QSqlQuery igual = Executar(
+            sessao,
+            QStringLiteral("select ") + LiteralTexto(sessao, texto) + QStringLiteral(" = cast(? as char)"),
+            {texto});
         ASSERT_TRUE(igual.next());
         EXPECT_EQ(igual.value(0).toInt(), 1) << texto.toStdString();
       }
@@ -322,9 +328,12 @@ TEST_F(UtilizadoresMysql, TabrivoctlTakesEachPasswordFromAFileAndAsksBeforeChang
   const QString root = inst.Ficheiro(QStringLiteral("root.txt"), PasswordRoot().toUtf8() + "\n");
   const QString tabrivo = inst.Ficheiro(QStringLiteral("tabrivo.txt"), kPasswordTabrivo.toUtf8() + "\n");
   const QString backup = inst.Ficheiro(QStringLiteral("backup.txt"), kPasswordBackup.toUtf8() + "\r\n");
-  const QStringList base{QStringLiteral("criar-utilizadores"), QStringLiteral("--servidor"),
-                         definicoes.Servidor(),                QStringLiteral("--porta"),
-                         definicoes.Porta(),                   QStringLiteral("--root-password-ficheiro"),
+  const QStringList base{QStringLiteral("criar-utilizadores"),
+                         QStringLiteral("--servidor"),
+                         definicoes.Servidor(),
+                         QStringLiteral("--porta"),
+                         definicoes.Porta(),
+                         QStringLiteral("--root-password-ficheiro"),
                          root};
   const QStringList comFicheiros = base + QStringList{QStringLiteral("--password-tabrivo-ficheiro"), tabrivo,
                                                       QStringLiteral("--password-backup-ficheiro"), backup};
@@ -339,8 +348,9 @@ TEST_F(UtilizadoresMysql, TabrivoctlTakesEachPasswordFromAFileAndAsksBeforeChang
   const ResultadoProcesso r = inst.CorrerAdmin(comFicheiros + QStringList{QStringLiteral("--guardar")});
   ASSERT_EQ(r.codigo, 0) << Relatorio(r);
   for (const QString& parte :
-       {QStringLiteral("'tabrivo'@'%' (a partir de qualquer máquina)"), QStringLiteral("ALL PRIVILEGES ON *.*"),
-        QStringLiteral("a do ficheiro ") + backup, QStringLiteral("'backup'@'%': criada")})
+       {QStringLiteral("'tabrivo'@'%' (a partir de qualquer máquina)"),
+        QStringLiteral("ALL PRIVILEGES ON *.*"), QStringLiteral("a do ficheiro ") + backup,
+        QStringLiteral("'backup'@'%': criada")})
     EXPECT_TRUE(r.saida.contains(parte)) << parte.toStdString() << "\n" << Relatorio(r);
   EXPECT_FALSE(r.saida.contains(QStringLiteral("ATENÇÃO"))) << Relatorio(r);
   EXPECT_FALSE(r.saida.contains(kPasswordBackup) || r.erros.contains(kPasswordBackup)) << Relatorio(r);
@@ -367,7 +377,8 @@ TEST_F(UtilizadoresMysql, TabrivoctlTakesEachPasswordFromAFileAndAsksBeforeChang
   // No terminal to ask on and no file: refused before anything is done.
   const ResultadoProcesso semFicheiro = inst.CorrerAdmin(base.mid(0, 5));
   EXPECT_EQ(semFicheiro.codigo, 2) << Relatorio(semFicheiro);
-  EXPECT_TRUE(semFicheiro.erros.contains(QLatin1String("--root-password-ficheiro"))) << Relatorio(semFicheiro);
+  EXPECT_TRUE(semFicheiro.erros.contains(QLatin1String("--root-password-ficheiro")))
+      << Relatorio(semFicheiro);
 }
 
 }  // namespace

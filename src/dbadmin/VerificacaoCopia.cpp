@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "foundation/ErroTabrivo.h"
@@ -14,7 +16,9 @@ namespace {
 // The header line of the clients' dumps is among the first lines (newer clients put a
 // "sandbox mode" comment before it).
 constexpr int kLinhasCabecalho = 10;
-constexpr qint64 kBloco = 64 * 1024;
+constexpr qsizetype kBloco = 1 << 20;
+// The bytes of a line's start that tell whether it names a database.
+constexpr qsizetype kJanela = 1024;
 
 bool Espaco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -101,6 +105,49 @@ bool Cabecalho(const QByteArray& linha) {
       QStringLiteral("Não foi possível ler o ficheiro de cópia \"%1\": %2").arg(ficheiro, motivo));
 }
 
+// Calls linha(inicio, tamanho) with the start (at most kJanela bytes) of each line of f in
+// turn, while it returns true. Reads in large blocks: the lines of a dump can be megabytes
+// long, and a whole dump is read before it is loaded.
+template <class F>
+void PercorrerLinhas(QFile& f, const QString& ficheiro, F&& linha) {
+  QByteArray bloco;
+  bool aMeio = false;  // the block begins inside a line already seen
+  for (;;) {
+    const qsizetype guardados = bloco.size();
+    bloco.resize(guardados + kBloco);
+    const qint64 lidos = f.read(bloco.data() + guardados, kBloco);
+    if (lidos < 0) ErroLeitura(ficheiro, f.errorString());
+    bloco.resize(guardados + lidos);
+    const bool fim = lidos == 0;
+    const char* d = bloco.constData();
+    const qsizetype n = bloco.size();
+    qsizetype pos = 0;
+    if (aMeio) {
+      const char* nl = static_cast<const char*>(std::memchr(d, '\n', n));
+      pos = nl ? nl - d + 1 : n;
+      aMeio = !nl;
+    }
+    QByteArray resto;
+    while (pos < n) {
+      const char* nl = static_cast<const char*>(std::memchr(d + pos, '\n', n - pos));
+      const qsizetype fimLinha = nl ? nl - d : n;
+      // A start cut short by the block comes whole with the next one.
+      if (!nl && !fim && n - pos < kJanela) {
+        resto = bloco.mid(pos);
+        break;
+      }
+      if (!linha(d + pos, std::min(fimLinha - pos, kJanela))) return;
+      if (!nl) {
+        aMeio = true;
+        break;
+      }
+      pos = fimLinha + 1;
+    }
+    if (fim) return;
+    bloco = resto;
+  }
+}
+
 }  // namespace
 
 void VerificarFicheiroCopia(const QString& ficheiro, const QString& basedados) {
@@ -112,35 +159,23 @@ void VerificarFicheiroCopia(const QString& ficheiro, const QString& basedados) {
   QFile f(ficheiro);
   if (!f.open(QIODevice::ReadOnly)) ErroLeitura(ficheiro, f.errorString());
 
-  QByteArray bloco(kBloco, Qt::Uninitialized);
-  bool inicioLinha = true;  // the piece read begins a line (a long line comes in pieces)
   bool cabecalho = false;
   qint64 numeroLinha = 0;
-  for (;;) {
-    const qint64 lidos = f.readLine(bloco.data(), kBloco);
-    if (lidos < 0) {
-      if (f.atEnd()) break;
-      ErroLeitura(ficheiro, f.errorString());
-    }
-    if (lidos == 0) break;
-    const bool estaLinha = inicioLinha;
-    inicioLinha = bloco.at(lidos - 1) == '\n';
-    if (!estaLinha) continue;
+  PercorrerLinhas(f, ficheiro, [&](const char* inicio, qsizetype tamanho) {
     ++numeroLinha;
     if (!cabecalho) {
-      cabecalho = Cabecalho(QByteArray::fromRawData(bloco.constData(), lidos));
-      if (!cabecalho && numeroLinha >= kLinhasCabecalho) break;
-      continue;
+      cabecalho = Cabecalho(QByteArray::fromRawData(inicio, tamanho));
+      return cabecalho || numeroLinha < kLinhasCabecalho;
     }
-    const std::optional<QString> outra = BaseDadosReferida(bloco.constData(), lidos);
-    if (!outra || *outra == basedados) continue;
-    const QString texto = QString::fromUtf8(bloco.constData(), lidos).trimmed().left(200);
+    const std::optional<QString> outra = BaseDadosReferida(inicio, tamanho);
+    if (!outra || *outra == basedados) return true;
+    const QString texto = QString::fromUtf8(inicio, tamanho).trimmed().left(200);
     throw ErroTabrivo(
         QStringLiteral("O ficheiro de cópia \"%1\" é de outra base de dados: a linha %2 (%3) carregá-lo-ia "
                        "em \"%4\" e não em \"%5\". Reponha-o com o nome \"%4\", ou use uma cópia feita sem "
                        "--databases.")
             .arg(ficheiro, QString::number(numeroLinha), texto, *outra, basedados));
-  }
+  });
   if (!cabecalho)
     throw ErroTabrivo(
         QStringLiteral(

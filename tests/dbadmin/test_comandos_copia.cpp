@@ -167,6 +167,13 @@ TEST_F(ComandosCopia, RestoreChecksTheFileBeforeCreatingTheDatabase) {
   ASSERT_GT(corpo, 0);
   // The dump with lines put where mariadb-dump --databases puts them.
   auto Com = [&](const QByteArray& linhas) { return dump.left(corpo + 1) + linhas + dump.mid(corpo + 1); };
+  // The file is read in blocks of 1 MiB: a USE that begins 5 bytes before the end of the
+  // first, and one after a line longer than a block.
+  const QByteArray cabecalho = "-- MariaDB dump 10.19\n";
+  const QByteArray naFronteira =
+      cabecalho + "-- " + QByteArray((1 << 20) - 5 - cabecalho.size() - 4, 'x') + "\nUSE `outra`;\n";
+  const QByteArray depoisDeLonga =
+      cabecalho + "INSERT INTO t VALUES ('" + QByteArray(5 << 19, 'y') + "');\nUSE `outra`;\n";
   const QString alvo = OutraBaseDados(QStringLiteral("_alvo"));
   const QByteArray alvoSql = "`" + alvo.toUtf8() + "`";
 
@@ -187,6 +194,8 @@ TEST_F(ComandosCopia, RestoreChecksTheFileBeforeCreatingTheDatabase) {
        QStringLiteral("databases.sql"), "\"outra\""},
       {"USE of another database", Com("use outra;\n"), QStringLiteral("use.sql"), "linha"},
       {"client command \\u", Com("\\u outra\n"), QStringLiteral("u.sql"), "outra"},
+      {"USE across two read blocks", naFronteira, QStringLiteral("fronteira.sql"), "outra"},
+      {"USE after a line longer than a block", depoisDeLonga, QStringLiteral("longa.sql"), "outra"},
       {"CREATE SCHEMA", Com("create schema if not exists `ou``tra`;\n"), QStringLiteral("schema.sql"),
        "ou`tra"},
   };

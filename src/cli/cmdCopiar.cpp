@@ -60,6 +60,9 @@ const Registo<ComandoCopiar> registo(
         "Cada base de dados dá um ficheiro BD_aaaammddhhmmss.sql na pasta, feito pelo mariadb-dump (ou "
         "mysqldump) "
         "da pasta da aplicação ou do PATH, com o servidor, o utilizador e a password da ligação configurada. "
+        "No nome do ficheiro, um carácter do nome da base de dados que não pode estar num nome de ficheiro "
+        "(como / ou \\) ou que confunda (@, um ponto inicial) fica @ e o seu código, em hexadecimal. "
+        "A cópia só recebe o seu nome quando o mariadb-dump acaba bem. "
         "Uma cópia que falha não deixa ficheiro e não pára as outras. Escreve uma linha por base de dados; o "
         "código de saída é 1 quando alguma falhou."));
 

@@ -29,9 +29,7 @@ class ComandoRepor : public Comando {
   }
 
   int Executar(Contexto& contexto) override {
-    const clsLigacaoBD& d = LigacaoBD();
-    CriarReporBaseDados(d.Servidor(), basedados_, d.Utilizador(), d.Password(), d.Porta(), ficheiro_,
-                        &contexto.interacao);
+    CriarReporBaseDados(LigacaoBD(), basedados_, ficheiro_, &contexto.interacao);
     Saida() << MensagemFimReposicao(QString()) << Qt::endl;
     return SaidaSucesso;
   }
@@ -44,9 +42,11 @@ class ComandoRepor : public Comando {
 const Registo<ComandoRepor> registo(
     QStringLiteral("repor"), QStringLiteral("Cria uma base de dados nova a partir de um ficheiro de cópia"),
     QStringLiteral(
-        "Cria a base de dados com o mariadb (ou mysql) da pasta da aplicação ou do PATH e carrega nela "
-        "o ficheiro, no servidor da ligação configurada. Se a base de dados já existir, nada é "
-        "carregado."));
+        "Verifica primeiro o ficheiro (tem de existir, começar pelo cabeçalho do mariadb-dump ou do "
+        "mysqldump e não mudar para outra base de dados com USE ou CREATE DATABASE). Depois cria a base de "
+        "dados com o mariadb (ou mysql) da pasta da aplicação ou do PATH e carrega nela o ficheiro, no "
+        "servidor da ligação configurada. Se a base de dados já existir, nada é carregado; se o "
+        "carregamento falhar, a base de dados fica criada e incompleta, e a mensagem di-lo."));
 
 }  // namespace
 

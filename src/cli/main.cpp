@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 
 #include "cli/Aplicacao.h"
+#include "dbadmin/FicheirosTemporarios.h"
 
 #ifndef TABRIVO_VERSAO
 #define TABRIVO_VERSAO "0.1.0"
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tabrivoctl"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TABRIVO_VERSAO));
+  tabrivo::PrepararFicheirosTemporarios();
   return tabrivo::cli::CorrerTabrivoctl(QCoreApplication::arguments());
 }

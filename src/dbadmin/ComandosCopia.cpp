@@ -7,11 +7,22 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include "dbadmin/FicheirosTemporarios.h"
+#include "dbadmin/VerificacaoCopia.h"
 #include "foundation/Interacao.h"
+#include "foundation/clsLigacaoBD.h"
 #include "foundation/modADO.h"
 #include "foundation/modGlobais.h"
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 namespace tabrivo {
 
@@ -56,33 +67,47 @@ QString ValorOpcao(const QString& valor) {
 }
 
 // The connection arguments of every client, the password excepted.
-QStringList ArgumentosLigacao(const QString& servidor, const QString& utilizador, const QString& porta) {
+QStringList ArgumentosLigacao(const clsLigacaoBD& d) {
   QStringList a;
-  if (!servidor.isEmpty()) a << QStringLiteral("--host=") + servidor;
-  a << QStringLiteral("--port=") + (porta.isEmpty() ? QStringLiteral("3306") : porta);
-  if (!utilizador.isEmpty()) a << QStringLiteral("--user=") + utilizador;
+  if (!d.Servidor().isEmpty()) a << QStringLiteral("--host=") + d.Servidor();
+  a << QStringLiteral("--port=") + (d.Porta().isEmpty() ? QStringLiteral("3306") : d.Porta());
+  if (!d.Utilizador().isEmpty()) a << QStringLiteral("--user=") + d.Utilizador();
   return a;
 }
 
-// Runs a client with the password in a temporary option file and waits for it. entrada:
-// a file for its standard input (none: an empty input). Returns the error text, empty on
-// success. Raises CopiaCancelada when interacao asks to stop (the client is stopped) and
-// ErroTabrivo when the client cannot be run at all.
-QString CorrerCliente(const QString& programa, const QString& password, const QStringList& argumentos,
-                      const QString& entrada, Interacao* interacao) {
-  const QString nome = QFileInfo(programa).fileName();
+// The option file that carries the password: private, registered so that a signal that
+// ends the program removes it, and removed when the object goes.
+class FicheiroOpcoes {
+ public:
+  explicit FicheiroOpcoes(const QString& password) {
+    QTemporaryFile f(ModeloFicheiroOpcoes());
+    f.setAutoRemove(false);
+    if (!f.open())
+      throw ErroTabrivo(QStringLiteral("Não foi possível criar um ficheiro temporário: ") + f.errorString());
+    protegido_.emplace(f.fileName());
+    caminho_ = f.fileName();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray conteudo =
+        QByteArrayLiteral("[client]\npassword=") + ValorOpcao(password).toUtf8() + QByteArrayLiteral("\n");
+    if (f.write(conteudo) != conteudo.size() || !f.flush())
+      throw ErroTabrivo(QStringLiteral("Não foi possível escrever o ficheiro temporário ") + f.fileName() +
+                        QStringLiteral(": ") + f.errorString());
+  }
+  const QString& Caminho() const { return caminho_; }
 
-  QTemporaryFile opcoes(QDir(QDir::tempPath()).filePath(QStringLiteral("tabrivo-cliente-XXXXXX.cnf")));
-  if (!opcoes.open())
-    throw ErroTabrivo(QStringLiteral("Não foi possível criar um ficheiro temporário: ") +
-                      opcoes.errorString());
-  opcoes.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const QByteArray conteudo =
-      QByteArrayLiteral("[client]\npassword=") + ValorOpcao(password).toUtf8() + QByteArrayLiteral("\n");
-  if (opcoes.write(conteudo) != conteudo.size() || !opcoes.flush())
-    throw ErroTabrivo(QStringLiteral("Não foi possível escrever o ficheiro temporário ") + opcoes.fileName() +
-                      QStringLiteral(": ") + opcoes.errorString());
-  opcoes.close();
+ private:
+  std::optional<FicheiroProtegido> protegido_;
+  QString caminho_;
+};
+
+// Runs a client with the password in a temporary option file and waits for it. entrada:
+// a file for its standard input (none: an empty input). Raises ErroTabrivo with the
+// client's error text when it fails, CopiaCancelada when interacao asks to stop (the
+// client is stopped).
+void CorrerCliente(const QString& programa, const QString& password, const QStringList& argumentos,
+                   const QString& entrada, Interacao* interacao) {
+  const QString nome = QFileInfo(programa).fileName();
+  const FicheiroOpcoes opcoes(password);
 
   QProcess processo;
   processo.setStandardOutputFile(QProcess::nullDevice());
@@ -91,12 +116,23 @@ QString CorrerCliente(const QString& programa, const QString& password, const QS
   } else {
     QFile f(entrada);
     if (!f.open(QIODevice::ReadOnly))
-      return QStringLiteral("Não foi possível ler o ficheiro \"%1\": %2").arg(entrada, f.errorString());
+      throw ErroTabrivo(
+          QStringLiteral("Não foi possível ler o ficheiro \"%1\": %2").arg(entrada, f.errorString()));
     processo.setStandardInputFile(entrada);
   }
+#ifdef Q_OS_LINUX
+  // The client dies with this program (a killed console leaves no orphan writing on), and
+  // a Ctrl+C at the terminal reaches this program only, which stops the client itself.
+  const pid_t pai = ::getpid();
+  processo.setChildProcessModifier([pai] {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != pai) ::_exit(127);  // the program ended before the line above
+  });
+#endif
   // The clients want the option file before any other argument.
   processo.start(programa,
-                 QStringList{QStringLiteral("--defaults-extra-file=") + opcoes.fileName()} + argumentos);
+                 QStringList{QStringLiteral("--defaults-extra-file=") + opcoes.Caminho()} + argumentos);
   if (!processo.waitForStarted(-1))
     throw ErroTabrivo(
         QStringLiteral("Não foi possível executar \"%1\": %2").arg(programa, processo.errorString()));
@@ -110,35 +146,54 @@ QString CorrerCliente(const QString& programa, const QString& password, const QS
   }
 
   const QString erros = QString::fromLocal8Bit(processo.readAllStandardError()).trimmed();
-  if (!erros.isEmpty()) return erros;
+  if (!erros.isEmpty()) throw ErroTabrivo(erros);
   if (processo.exitStatus() == QProcess::CrashExit)
-    return QStringLiteral("O programa %1 terminou de forma anormal.").arg(nome);
+    throw ErroTabrivo(QStringLiteral("O programa %1 terminou de forma anormal.").arg(nome));
   if (processo.exitCode() != 0)
-    return QStringLiteral("O programa %1 terminou com o código %2.").arg(nome).arg(processo.exitCode());
-  return QString();
+    throw ErroTabrivo(
+        QStringLiteral("O programa %1 terminou com o código %2.").arg(nome).arg(processo.exitCode()));
 }
 
-// Runs passo; a failure that is not a cancellation becomes the returned error text.
+// Runs passo; an error that is not a stop gets prefixo before its description.
 template <class Passo>
-QString ErroDe(Passo&& passo) {
+void ComPrefixo(const QString& prefixo, Passo&& passo) {
   try {
-    return passo();
+    passo();
   } catch (const CopiaCancelada&) {
     throw;
   } catch (const ErroTabrivo& e) {
-    return e.Descricao();
+    throw ErroTabrivo(prefixo + e.Descricao(), e.Numero());
   }
 }
 
 // Replaces destino (when it exists) by origem in one step.
-bool Renomear(const QString& origem, const QString& destino, QString& erro) {
+void Renomear(const QString& origem, const QString& destino) {
   std::error_code ec;
   std::filesystem::rename(std::filesystem::path(origem.toStdU16String()),
                           std::filesystem::path(destino.toStdU16String()), ec);
   if (ec)
-    erro = QStringLiteral("Não foi possível criar o ficheiro \"%1\": %2")
-               .arg(destino, QString::fromLocal8Bit(ec.message().c_str()));
-  return !ec;
+    throw ErroTabrivo(QStringLiteral("Não foi possível criar o ficheiro \"%1\": %2")
+                          .arg(destino, QString::fromLocal8Bit(ec.message().c_str())));
+}
+
+bool CaracterProibido(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x20 || u == 0x7f) return true;
+  switch (u) {
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case '@':
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -165,79 +220,84 @@ QString ClienteDump() {
 
 QString ClienteMysql() { return LocalizarCliente({QStringLiteral("mariadb"), QStringLiteral("mysql")}); }
 
+QString SegmentoFicheiro(const QString& basedados) {
+  QString r;
+  r.reserve(basedados.size());
+  for (qsizetype i = 0; i < basedados.size(); ++i) {
+    const QChar c = basedados.at(i);
+    if (CaracterProibido(c) || (i == 0 && c == QLatin1Char('.')))
+      r += QStringLiteral("@%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    else
+      r += c;
+  }
+  return r;
+}
+
 QString NomeFicheiroCopia(const QString& pastaDestino, const QString& basedados, const QDateTime& quando) {
-  return pastaDestino + QDir::separator() + basedados + QLatin1Char('_') +
+  return pastaDestino + QDir::separator() + SegmentoFicheiro(basedados) + QLatin1Char('_') +
          quando.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".sql");
 }
 
-bool CopiarBaseDados(const QString& servidor, const QString& basedados, const QString& utilizador,
-                     const QString& password, const QString& porta, const QString& pastaDestino,
-                     QString& erro, Interacao* interacao, QString* ficheiro) {
+QString CopiarBaseDados(const clsLigacaoBD& d, const QString& basedados, const QString& pastaDestino,
+                        Interacao* interacao) {
   const QString destino = NomeFicheiroCopia(pastaDestino, basedados, QDateTime::currentDateTime());
-  erro = ErroDe([&]() -> QString {
-    const QString cliente = ClienteDump();
-    // Written under a name that does not look like a dump; renamed only when complete.
-    QTemporaryFile parcial(destino + QStringLiteral(".parcial-XXXXXX"));
-    if (!parcial.open())
-      return QStringLiteral("Não foi possível criar o ficheiro \"%1\": %2")
-          .arg(destino, parcial.errorString());
-    parcial.close();
-    const QString texto = CorrerCliente(cliente, password,
-                                        ArgumentosLigacao(servidor, utilizador, porta)
-                                            << QStringLiteral("--result-file=") + parcial.fileName()
-                                            << QStringLiteral("--") << basedados,
-                                        QString(), interacao);
-    if (!texto.isEmpty()) return texto;
-    QString falha;
-    if (!Renomear(parcial.fileName(), destino, falha)) return falha;
-    parcial.setAutoRemove(false);
-    return QString();
-  });
-  if (erro.isEmpty() && ficheiro) *ficheiro = destino;
-  return erro.isEmpty();
+  const QString cliente = ClienteDump();
+  // Written under a name that does not look like a dump; renamed only when complete.
+  QTemporaryFile parcial(destino + QStringLiteral(".parcial-XXXXXX"));
+  parcial.setAutoRemove(false);
+  if (!parcial.open())
+    throw ErroTabrivo(
+        QStringLiteral("Não foi possível criar o ficheiro \"%1\": %2").arg(destino, parcial.errorString()));
+  FicheiroProtegido protegido(parcial.fileName());
+  parcial.close();
+  CorrerCliente(cliente, d.Password(),
+                ArgumentosLigacao(d) << QStringLiteral("--result-file=") + parcial.fileName()
+                                     << QStringLiteral("--") << basedados,
+                QString(), interacao);
+  Renomear(parcial.fileName(), destino);
+  protegido.Largar();
+  return destino;
 }
 
-QString ExportarBaseDados(const QString& servidor, const QString& basedados, const QString& utilizador,
-                          const QString& password, const QString& porta, const QString& pastaDestino,
+QString ExportarBaseDados(const clsLigacaoBD& d, const QString& basedados, const QString& pastaDestino,
                           Interacao* interacao) {
-  QString erro, ficheiro;
-  if (!CopiarBaseDados(servidor, basedados, utilizador, password, porta, pastaDestino, erro, interacao,
-                       &ficheiro))
-    throw ErroTabrivo(kErroCopia + QStringLiteral("\r\n") + erro);
+  QString ficheiro;
+  ComPrefixo(kErroCopia + QStringLiteral("\r\n"),
+             [&] { ficheiro = CopiarBaseDados(d, basedados, pastaDestino, interacao); });
   return ficheiro;
 }
 
-QString CriarBaseDadosReposicao(const QString& servidor, const QString& basedados, const QString& utilizador,
-                                const QString& password, const QString& porta, Interacao* interacao) {
-  return ErroDe([&] {
-    return CorrerCliente(
-        ClienteMysql(), password,
-        ArgumentosLigacao(servidor, utilizador, porta)
-            << QStringLiteral("--execute=create database ") + CitarNome(basedados) + QLatin1Char(';'),
-        QString(), interacao);
-  });
+void CriarBaseDadosReposicao(const clsLigacaoBD& d, const QString& basedados, Interacao* interacao) {
+  CorrerCliente(ClienteMysql(), d.Password(),
+                ArgumentosLigacao(d) << QStringLiteral("--execute=create database ") + CitarNome(basedados) +
+                                            QLatin1Char(';'),
+                QString(), interacao);
 }
 
-QString CarregarBaseDados(const QString& servidor, const QString& basedados, const QString& utilizador,
-                          const QString& password, const QString& porta, const QString& ficheiro,
-                          Interacao* interacao) {
-  return ErroDe([&] {
-    return CorrerCliente(
-        ClienteMysql(), password,
-        ArgumentosLigacao(servidor, utilizador, porta) << QStringLiteral("--database=") + basedados, ficheiro,
-        interacao);
-  });
+void CarregarBaseDados(const clsLigacaoBD& d, const QString& basedados, const QString& ficheiro,
+                       Interacao* interacao) {
+  try {
+    CorrerCliente(ClienteMysql(), d.Password(),
+                  ArgumentosLigacao(d) << QStringLiteral("--database=") + basedados, ficheiro, interacao);
+  } catch (const CopiaCancelada&) {
+    throw CopiaCancelada(
+        QStringLiteral("Reposição cancelada. A base de dados \"%1\" ficou criada e incompleta.")
+            .arg(basedados));
+  } catch (const ErroTabrivo& e) {
+    throw ErroTabrivo(
+        e.Descricao() +
+            QStringLiteral("\r\nA base de dados \"%1\" ficou criada, com o que foi carregado até ao "
+                           "erro: apague-a antes de repetir a reposição.")
+                .arg(basedados),
+        e.Numero());
+  }
 }
 
-void CriarReporBaseDados(const QString& servidor, const QString& basedados, const QString& utilizador,
-                         const QString& password, const QString& porta, const QString& ficheiro,
+void CriarReporBaseDados(const clsLigacaoBD& d, const QString& basedados, const QString& ficheiro,
                          Interacao* interacao) {
-  const QString criacao =
-      CriarBaseDadosReposicao(servidor, basedados, utilizador, password, porta, interacao);
-  if (!criacao.isEmpty()) throw ErroTabrivo(kErroCriacao + criacao);
-  const QString reposicao =
-      CarregarBaseDados(servidor, basedados, utilizador, password, porta, ficheiro, interacao);
-  if (!reposicao.isEmpty()) throw ErroTabrivo(kErroReposicao + reposicao);
+  VerificarFicheiroCopia(ficheiro, basedados);
+  ComPrefixo(kErroCriacao, [&] { CriarBaseDadosReposicao(d, basedados, interacao); });
+  ComPrefixo(kErroReposicao, [&] { CarregarBaseDados(d, basedados, ficheiro, interacao); });
 }
 
 }  // namespace tabrivo

@@ -25,20 +25,23 @@ ResultadoCopia EfectuarCopias(const ParametrosCopia& p, Interacao& interacao,
         n - 1, r.seleccionadas);
     QString erro;
     try {
-      CopiarBaseDados(d.Servidor(), basedados, d.Utilizador(), d.Password(), d.Porta(), p.pastaDestino, erro,
-                      &interacao);
+      CopiarBaseDados(d, basedados, p.pastaDestino, &interacao);
     } catch (const CopiaCancelada&) {
       throw ErroTabrivo(
           QStringLiteral("Cópia de segurança cancelada. Só foram copiadas %1 de um total de %2.")
               .arg(r.copiadas)
               .arg(r.seleccionadas));
+    } catch (const ErroTabrivo& e) {
+      erro = e.Descricao();
     }
+    // Each outcome is one line of the log, whatever the error text holds.
     QString linha;
     if (erro.isEmpty()) {
       linha = QStringLiteral("Base dados: ") + basedados + QStringLiteral(" Ok.\r\n");
       ++r.copiadas;
     } else {
-      linha = QStringLiteral("Base dados: ") + basedados + QStringLiteral(" Erro:") + erro;
+      linha = QStringLiteral("Base dados: ") + basedados + QStringLiteral(" Erro:") + erro +
+              QStringLiteral("\r\n");
       ++r.falhadas;
     }
     r.log += linha;

@@ -1,25 +1,23 @@
 #include "dbadmin/ReposicaoCopia.h"
 
 #include "dbadmin/ComandosCopia.h"
+#include "dbadmin/VerificacaoCopia.h"
 #include "foundation/Interacao.h"
 
 namespace tabrivo {
 
-QString ReporCopiaSeguranca(const ParametrosReposicao& p, Interacao& interacao) {
-  const clsLigacaoBD& d = p.definicoes;
+void ReporCopiaSeguranca(const ParametrosReposicao& p, Interacao& interacao) {
+  interacao.Progresso(QStringLiteral("A verificar o ficheiro %1").arg(p.ficheiro));
+  VerificarFicheiroCopia(p.ficheiro, p.basedados);
+  interacao.Progresso(QStringLiteral("A criar a base de dados %1").arg(p.basedados));
   try {
-    interacao.Progresso(QStringLiteral("A criar a base de dados %1").arg(p.basedados));
-    const QString criacao = CriarBaseDadosReposicao(d.Servidor(), p.basedados, d.Utilizador(), d.Password(),
-                                                    d.Porta(), &interacao);
-    if (!criacao.isEmpty()) return criacao;
-    interacao.Progresso(
-        QStringLiteral("A repor a base de dados %1 a partir de %2").arg(p.basedados, p.ficheiro));
-    return CarregarBaseDados(d.Servidor(), p.basedados, d.Utilizador(), d.Password(), d.Porta(), p.ficheiro,
-                             &interacao);
+    CriarBaseDadosReposicao(p.definicoes, p.basedados, &interacao);
   } catch (const CopiaCancelada&) {
-    return QStringLiteral("Reposição cancelada. A base de dados %1 pode ter ficado incompleta.")
-        .arg(p.basedados);
+    throw CopiaCancelada(QStringLiteral("Reposição cancelada."));
   }
+  interacao.Progresso(
+      QStringLiteral("A repor a base de dados %1 a partir de %2").arg(p.basedados, p.ficheiro));
+  CarregarBaseDados(p.definicoes, p.basedados, p.ficheiro, &interacao);
 }
 
 QString MensagemFimReposicao(const QString& erro) {

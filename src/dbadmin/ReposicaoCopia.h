@@ -16,10 +16,11 @@ struct ParametrosReposicao {
   QString ficheiro;
 };
 
-// Creates the database and, when that succeeded, loads the file into it. Returns the
-// client's error text of the step that failed; the empty text when both succeeded. A run
-// stopped by the person is reported the same way (the database may be left half loaded).
-QString ReporCopiaSeguranca(const ParametrosReposicao& parametros, Interacao& interacao);
+// Checks the file (VerificarFicheiroCopia), creates the database and, when that
+// succeeded, loads the file into it. A failure raises ErroTabrivo with the text the
+// window shows after "Erro:": what is wrong with the file, or the client's error text of
+// the step that failed (a failed or stopped load names the database it left behind).
+void ReporCopiaSeguranca(const ParametrosReposicao& parametros, Interacao& interacao);
 
 // The closing message: "Restauro bem sucedido", or "Erro:" + the error text.
 QString MensagemFimReposicao(const QString& erro);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "dbadmin/UtilizadoresMysql.h"
+#include "foundation/ErroTabrivo.h"
 #include "foundation/Predefinicoes.h"
 #include "foundation/modGlobais.h"
 #include "foundation/ui/ExecutorComProgresso.h"
@@ -38,11 +39,24 @@ frmCriarUtilizador::frmCriarUtilizador(Interacao* interacao, QWidget* pai)
   txtPassword_->setEchoMode(QLineEdit::Password);
   txtPorta_ = linha(2, "Label4", "Porta:", "txtPorta", Predefinicoes::Porta());
 
+  // What OK will do, read from the settings each time the window opens.
+  lblContas_ = new QLabel(this);
+  lblContas_->setObjectName(QStringLiteral("lblContas"));
+  lblContas_->setWordWrap(true);
+  lblContas_->setTextFormat(Qt::PlainText);
+  try {
+    lblContas_->setText(QStringLiteral("Contas a criar ou actualizar:\n") +
+                        DescreverContas(ContasProduto(FicheiroIni)).join(QLatin1Char('\n')));
+  } catch (const ErroTabrivo& e) {
+    lblContas_->setText(e.Descricao());
+  }
+
   auto* label3 = new QLabel(
       QStringLiteral("NOTA: esta opção só pode ser executada na máquina onde está instalado o mysql"), this);
   label3->setObjectName(QStringLiteral("Label3"));
   label3->setWordWrap(true);
-  grelha->addWidget(label3, 3, 0, 1, 2);
+  grelha->addWidget(lblContas_, 3, 0, 1, 2);
+  grelha->addWidget(label3, 4, 0, 1, 2);
 
   auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
   cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -53,7 +67,7 @@ frmCriarUtilizador::frmCriarUtilizador(Interacao* interacao, QWidget* pai)
   botoes->addStretch();
   botoes->addWidget(cmdOK);
   botoes->addWidget(cmdCancel);
-  grelha->addLayout(botoes, 4, 0, 1, 2);
+  grelha->addLayout(botoes, 5, 0, 1, 2);
 
   connect(cmdOK, &QPushButton::clicked, this, &frmCriarUtilizador::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -62,21 +76,24 @@ frmCriarUtilizador::frmCriarUtilizador(Interacao* interacao, QWidget* pai)
 frmCriarUtilizador::~frmCriarUtilizador() = default;
 
 void frmCriarUtilizador::cmdOK_Click() {
-  const QString servidor = txtServidor_->text();
-  const QString password = txtPassword_->text();
-  const QString porta = txtPorta_->text();
-  const PasswordsContas contas = LerPasswordsContas(FicheiroIni);
-  QPointer<frmCriarUtilizador> janela(this);
+  ParametrosContas parametros{txtServidor_->text(), txtPassword_->text(), txtPorta_->text(), {}};
+  // The root password is used once: it does not stay in the window.
+  txtPassword_->clear();
   QString erro;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool ok = ExecutorComProgresso::Executar(
-      this, {windowTitle(), std::nullopt, interacao_.get(), false},
-      [servidor, password, porta, contas](Ligacao&, Interacao&) {
-        CriarUtilizadoresMysql(servidor, password, porta, contas);
-      },
-      &erro);
-  QApplication::restoreOverrideCursor();
-  if (!janela) return;
+  bool ok = false;
+  try {
+    parametros.contas = ContasProduto(FicheiroIni);
+    QPointer<frmCriarUtilizador> janela(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ok = ExecutorComProgresso::Executar(
+        this, {windowTitle(), std::nullopt, interacao_.get(), false},
+        [&parametros](Ligacao&, Interacao& interacao) { CriarUtilizadoresMysql(parametros, interacao); },
+        &erro);
+    QApplication::restoreOverrideCursor();
+    if (!janela) return;
+  } catch (const ErroTabrivo& e) {
+    erro = e.Descricao();
+  }
   if (!ok) {
     interacao_->Mensagem(erro);
     return;

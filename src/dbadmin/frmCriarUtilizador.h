@@ -5,12 +5,15 @@
 #include "foundation/Interacao.h"
 #include "foundation/ui/InteracaoPropria.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace tabrivo {
 
 // Prepares a server for the product: logged in as root, gives the product's two accounts
-// full rights. A failure leaves the dialog open with what was typed.
+// full rights. The window tells beforehand which accounts, hosts, rights and passwords a
+// run uses; the run asks before it changes the password of an account that exists. The
+// root password is cleared once used; a failure leaves the dialog open.
 class frmCriarUtilizador : public QDialog {
   Q_OBJECT
 
@@ -25,6 +28,7 @@ class frmCriarUtilizador : public QDialog {
   QLineEdit* txtServidor_;
   QLineEdit* txtPassword_;
   QLineEdit* txtPorta_;
+  QLabel* lblContas_;
 };
 
 }  // namespace tabrivo

@@ -96,17 +96,13 @@ void frmReporCopia::Processar() {
   Bloquear(true);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QPointer<frmReporCopia> janela(this);
-  QString erroPasso, erroTrabalho;
-  const bool ok = ExecutorComProgresso::Executar(
+  QString erro;
+  ExecutorComProgresso::Executar(
       this, {windowTitle(), std::nullopt, interacao_.get(), false},
-      [&erroPasso, &parametros](Ligacao&, Interacao& interacao) {
-        erroPasso = ReporCopiaSeguranca(parametros, interacao);
-      },
-      &erroTrabalho);
+      [&parametros](Ligacao&, Interacao& interacao) { ReporCopiaSeguranca(parametros, interacao); }, &erro);
   QApplication::restoreOverrideCursor();
   if (!janela) return;
   Bloquear(false);
-  const QString erro = ok ? erroPasso : erroTrabalho;
   interacao_->Mensagem(MensagemFimReposicao(erro), QString(), erro.isEmpty() ? Icone::Nenhum : Icone::Erro);
 }
 

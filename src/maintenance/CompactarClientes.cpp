@@ -81,14 +81,12 @@ bool Compactacao::CopiaSeguranca() {
   const QString pasta = p_.pastaCopia.isEmpty() ? PastaAplicacao() : p_.pastaCopia;
   LogMensagem(QStringLiteral("Cópia de segurança da base de dados para ") + pasta);
   QString erro;
-  bool ok = false;
   try {
-    ok = CopiarBaseDados(d.Servidor(), d.Basedados(), d.Utilizador(), d.Password(), d.Porta(), pasta, erro,
-                         &i_);
+    CopiarBaseDados(d, d.Basedados(), pasta, &i_);
+    return true;
   } catch (const std::exception& e) {
     erro = QString::fromUtf8(e.what());
   }
-  if (ok) return true;
   LogMensagem(QStringLiteral("Erro na cópia da base de dados: ") + erro);
   return i_.Perguntar(QStringLiteral("Não foi possível fazer a cópia de segurança da base de dados:\n") +
                           erro + QStringLiteral("\n\nDeseja continuar a compactação sem cópia?"),

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDebug>
 
+#include "dbadmin/FicheirosTemporarios.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modGlobais.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tabrivo"));
   QApplication::setApplicationVersion(QStringLiteral(TABRIVO_VERSAO));
+  tabrivo::PrepararFicheirosTemporarios();
 
   // Other arguments are left alone: the frame looks for the word "teste" in them.
   QCommandLineParser parser;

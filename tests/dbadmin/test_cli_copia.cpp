@@ -4,6 +4,7 @@
 #include "cli/InstalacaoTeste.h"
 #include "dbadmin/AmbienteCopia.h"
 #include "dbadmin/ComandosCopia.h"
+#include "foundation/ErroTabrivo.h"
 #include "foundation/modIni.h"
 
 using namespace tabrivo;
@@ -25,8 +26,12 @@ class TabrivoctlCopia : public AmbienteCopia {
 TEST_F(TabrivoctlCopia, CopiarWritesOneLinePerDatabaseAndFailsWhenOneFailed) {
   const QString falta = basedados + QStringLiteral("_nao_existe");
   QString erroEsperado;
-  ASSERT_FALSE(CopiarBaseDados(definicoes.Servidor(), falta, definicoes.Utilizador(), definicoes.Password(),
-                               definicoes.Porta(), pasta->path(), erroEsperado));
+  try {
+    CopiarBaseDados(definicoes, falta, pasta->path());
+  } catch (const ErroTabrivo& e) {
+    erroEsperado = e.Descricao();
+  }
+  ASSERT_FALSE(erroEsperado.isEmpty());
 
   const ResultadoProcesso r = inst.CorrerAdmin(
       {QStringLiteral("copiar"), QStringLiteral("--pasta"), pasta->path(), basedados, falta});
@@ -54,8 +59,7 @@ TEST_F(TabrivoctlCopia, CopiarWritesOneLinePerDatabaseAndFailsWhenOneFailed) {
 }
 
 TEST_F(TabrivoctlCopia, ReporCreatesTheDatabaseOnceAndRefusesAnExistingOne) {
-  const QString ficheiro = ExportarBaseDados(definicoes.Servidor(), basedados, definicoes.Utilizador(),
-                                             definicoes.Password(), definicoes.Porta(), pasta->path());
+  const QString ficheiro = ExportarBaseDados(definicoes, basedados, pasta->path());
   const QString nova = OutraBaseDados(QStringLiteral("_cli"));
   const QStringList argumentos{QStringLiteral("repor"), QStringLiteral("--bd"), nova,
                                QStringLiteral("--ficheiro"), ficheiro};

@@ -23,21 +23,29 @@ namespace {
 
 class ComandosCopia : public AmbienteCopia {
  protected:
-  bool Copiar(const QString& bd, const QString& pastaDestino, QString& erro, Interacao* interacao = nullptr,
-              QString* ficheiro = nullptr) {
-    return CopiarBaseDados(definicoes.Servidor(), bd, definicoes.Utilizador(), definicoes.Password(),
-                           definicoes.Porta(), pastaDestino, erro, interacao, ficheiro);
+  // The dump's path, or the empty text with erro holding the description raised.
+  QString Copiar(const QString& bd, const QString& pastaDestino, QString& erro,
+                 Interacao* interacao = nullptr) {
+    return Copiar(definicoes, bd, pastaDestino, erro, interacao);
+  }
+  static QString Copiar(const clsLigacaoBD& d, const QString& bd, const QString& pastaDestino, QString& erro,
+                        Interacao* interacao = nullptr) {
+    erro.clear();
+    try {
+      return CopiarBaseDados(d, bd, pastaDestino, interacao);
+    } catch (const CopiaCancelada&) {
+      throw;
+    } catch (const ErroTabrivo& e) {
+      erro = e.Descricao();
+    }
+    return QString();
   }
 
   QString Exportar(const QString& bd, const QString& pastaDestino) {
-    return ExportarBaseDados(definicoes.Servidor(), bd, definicoes.Utilizador(), definicoes.Password(),
-                             definicoes.Porta(), pastaDestino);
+    return ExportarBaseDados(definicoes, bd, pastaDestino);
   }
 
-  void Repor(const QString& bd, const QString& ficheiro) {
-    CriarReporBaseDados(definicoes.Servidor(), bd, definicoes.Utilizador(), definicoes.Password(),
-                        definicoes.Porta(), ficheiro);
-  }
+  void Repor(const QString& bd, const QString& ficheiro) { CriarReporBaseDados(definicoes, bd, ficheiro); }
 
   // The description that Repor raises; empty when it succeeds.
   QString ErroRepor(const QString& bd, const QString& ficheiro) {
@@ -84,9 +92,13 @@ TEST_F(ComandosCopia, NamesWithBlanksQuotesAndShellCharactersAreJustNames) {
   const QString destino = pasta->filePath(QStringLiteral("a b 'c' $HOME;&"));
   ASSERT_TRUE(QDir().mkpath(destino));
 
-  QString erro, ficheiro;
-  ASSERT_TRUE(Copiar(origem, destino, erro, nullptr, &ficheiro)) << erro.toStdString();
-  EXPECT_TRUE(QFileInfo(ficheiro).fileName().startsWith(origem + QLatin1Char('_'))) << ficheiro.toStdString();
+  QString erro;
+  const QString ficheiro = Copiar(origem, destino, erro);
+  ASSERT_FALSE(ficheiro.isEmpty()) << erro.toStdString();
+  // The double quote, which Windows refuses in a file name, is the one character replaced.
+  EXPECT_TRUE(QFileInfo(ficheiro).fileName().startsWith(
+      QString(origem).replace(QLatin1Char('"'), QLatin1String("@0022")) + QLatin1Char('_')))
+      << ficheiro.toStdString();
   EXPECT_EQ(QFileInfo(ficheiro).absolutePath(), destino);
 
   const QString copia = OutraBaseDados(QStringLiteral(" c\\p 'y' |"));
@@ -111,15 +123,16 @@ TEST_F(ComandosCopia, FailedDumpReportsTheClientTextAndLeavesNoFile) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     const QString destino = c.subpasta.isEmpty() ? pasta->path() : pasta->filePath(c.subpasta);
+    clsLigacaoBD d = definicoes;
+    d.setPassword(c.password);
     QString erro;
-    EXPECT_FALSE(CopiarBaseDados(definicoes.Servidor(), c.basedados, definicoes.Utilizador(), c.password,
-                                 definicoes.Porta(), destino, erro));
+    EXPECT_EQ(Copiar(d, c.basedados, destino, erro), "");
     EXPECT_TRUE(erro.contains(QLatin1String(c.texto))) << erro.toStdString();
+    EXPECT_FALSE(erro.startsWith(QLatin1String("Erro na"))) << erro.toStdString();
     EXPECT_EQ(Ficheiros(pasta->path()), QStringList());
 
     try {
-      ExportarBaseDados(definicoes.Servidor(), c.basedados, definicoes.Utilizador(), c.password,
-                        definicoes.Porta(), destino);
+      ExportarBaseDados(d, c.basedados, destino);
       ADD_FAILURE() << "no error raised";
     } catch (const ErroTabrivo& e) {
       EXPECT_EQ(e.Numero(), ErroPrograma);
@@ -143,28 +156,124 @@ TEST_F(ComandosCopia, ExistingDatabaseIsRefusedAtTheCreateStepAndNothingIsLoaded
   EXPECT_FALSE(Conteudo(basedados).contains(QStringLiteral("so_aqui")));
 }
 
-TEST_F(ComandosCopia, FailedLoadIsReportedAfterTheCreateStep) {
-  QFile estragado(pasta->filePath(QStringLiteral("estragado.sql")));
-  ASSERT_TRUE(estragado.open(QIODevice::WriteOnly));
-  estragado.write("create table a (id int);\nisto nao e sql;\n");
-  estragado.close();
+// A file that is not a dump of this database is refused before the database is made.
+TEST_F(ComandosCopia, RestoreChecksTheFileBeforeCreatingTheDatabase) {
+  const QByteArray dump = [&] {
+    QFile f(Exportar(basedados, pasta->path()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ASSERT_TRUE(dump.contains("-- MariaDB dump") || dump.contains("-- MySQL dump"));
+  const qsizetype corpo = dump.indexOf("\n--\n-- Table structure");
+  ASSERT_GT(corpo, 0);
+  // The dump with lines put where mariadb-dump --databases puts them.
+  auto Com = [&](const QByteArray& linhas) { return dump.left(corpo + 1) + linhas + dump.mid(corpo + 1); };
+  // The file is read in blocks of 1 MiB: a USE that begins 5 bytes before the end of the
+  // first, and one after a line longer than a block.
+  const QByteArray cabecalho = "-- MariaDB dump 10.19\n";
+  const QByteArray naFronteira =
+      cabecalho + "-- " + QByteArray((1 << 20) - 5 - cabecalho.size() - 4, 'x') + "\nUSE `outra`;\n";
+  const QByteArray depoisDeLonga =
+      cabecalho + "INSERT INTO t VALUES ('" + QByteArray(5 << 19, 'y') + "');\nUSE `outra`;\n";
+  const QString alvo = OutraBaseDados(QStringLiteral("_alvo"));
+  const QByteArray alvoSql = "`" + alvo.toUtf8() + "`";
 
   const struct {
     const char* caso;
+    QByteArray conteudo;  // empty: the path named by ficheiro is not written
     QString ficheiro;
     const char* texto;
   } casos[] = {
-      {"not sql", estragado.fileName(), "ERROR 1064"},
-      {"missing file", pasta->filePath(QStringLiteral("nao existe.sql")), "nao existe.sql"},
+      {"missing", {}, QStringLiteral("nao existe.sql"), "não existe"},
+      {"a folder", {}, QStringLiteral("pasta.sql"), "não é um ficheiro"},
+      {"empty", "\n", QStringLiteral("vazio.sql"), "não parece uma cópia"},
+      {"not a dump", "create table a (id int);\ninsert into a values (1);\n", QStringLiteral("texto.sql"),
+       "-- MariaDB dump"},
+      {"another database, --databases",
+       Com("CREATE DATABASE /*!32312 IF NOT EXISTS*/ `outra` /*!40100 DEFAULT "
+           "CHARACTER SET utf8mb4 */;\n\nUSE `outra`;\n"),
+       QStringLiteral("databases.sql"), "\"outra\""},
+      {"USE of another database", Com("use outra;\n"), QStringLiteral("use.sql"), "linha"},
+      {"client command \\u", Com("\\u outra\n"), QStringLiteral("u.sql"), "outra"},
+      {"USE across two read blocks", naFronteira, QStringLiteral("fronteira.sql"), "outra"},
+      {"USE after a line longer than a block", depoisDeLonga, QStringLiteral("longa.sql"), "outra"},
+      {"CREATE SCHEMA", Com("create schema if not exists `ou``tra`;\n"), QStringLiteral("schema.sql"),
+       "ou`tra"},
   };
-  int n = 0;
+  ASSERT_TRUE(QDir(pasta->path()).mkdir(QStringLiteral("pasta.sql")));
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
-    const QString bd = OutraBaseDados(QStringLiteral("_l%1").arg(++n));
-    const QString erro = ErroRepor(bd, c.ficheiro);
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro na reposição da base de dados:"))) << erro.toStdString();
-    EXPECT_TRUE(erro.contains(QLatin1String(c.texto))) << erro.toStdString();
-    EXPECT_TRUE(Existe(bd));
+    const QString ficheiro = pasta->filePath(c.ficheiro);
+    if (!c.conteudo.isEmpty()) {
+      QFile f(ficheiro);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.conteudo);
+    }
+    const QString erro = ErroRepor(alvo, ficheiro);
+    EXPECT_TRUE(erro.contains(QString::fromUtf8(c.texto))) << erro.toStdString();
+    EXPECT_FALSE(erro.startsWith(QLatin1String("Erro na"))) << erro.toStdString();
+    EXPECT_FALSE(Existe(alvo));
+  }
+
+  // Lines that name the database restored into are its own.
+  const QString propria = pasta->filePath(QStringLiteral("propria.sql"));
+  QFile f(propria);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(Com("CREATE DATABASE /*!32312 IF NOT EXISTS*/ " + alvoSql + ";\n\nUSE " + alvoSql + ";\n"));
+  f.close();
+  Repor(alvo, propria);
+  EXPECT_EQ(Conteudo(alvo), Conteudo(basedados));
+}
+
+// A load that fails after the create step says which database it left behind.
+TEST_F(ComandosCopia, FailedLoadNamesTheDatabaseItLeft) {
+  QFile estragado(pasta->filePath(QStringLiteral("estragado.sql")));
+  ASSERT_TRUE(estragado.open(QIODevice::WriteOnly));
+  estragado.write(
+      "-- MariaDB dump 10.19  Distrib 10.11.6-MariaDB\ncreate table a (id int);\nisto nao e sql;\n");
+  estragado.close();
+
+  const QString bd = OutraBaseDados(QStringLiteral("_l"));
+  const QString erro = ErroRepor(bd, estragado.fileName());
+  EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro na reposição da base de dados:"))) << erro.toStdString();
+  EXPECT_TRUE(erro.contains(QLatin1String("ERROR 1064"))) << erro.toStdString();
+  EXPECT_TRUE(erro.contains(QStringLiteral("A base de dados \"%1\" ficou criada").arg(bd)))
+      << erro.toStdString();
+  EXPECT_TRUE(Existe(bd));
+}
+
+// A database name never leads its dump out of the chosen folder: each odd character
+// becomes "@" and its code, ordinary names stay as they are, and the dump restores.
+TEST_F(ComandosCopia, DatabaseNameIsOneSegmentOfTheDumpFileName) {
+  const std::pair<const char*, const char*> segmentos[] = {
+      {"ckrkbmvfl", "ckrkbmvfl"},
+      {"tabrivo my-2 $x", "tabrivo my-2 $x"},
+      {"../esc", "@002e.@002fesc"},
+      {"..\\x", "@002e.@005cx"},
+      {"a:b*c?\"<>|", "a@003ab@002ac@003f@0022@003c@003e@007c"},
+      {"x@0041", "x@00400041"},
+      {"tab\tlinha", "tab@0009linha"},
+      {"é.sql", "é.sql"}};
+  for (const auto& [nome, segmento] : segmentos)
+    EXPECT_EQ(SegmentoFicheiro(QString::fromUtf8(nome)), QString::fromUtf8(segmento)) << nome;
+
+  const QString dentro = pasta->filePath(QStringLiteral("copias"));
+  ASSERT_TRUE(QDir().mkpath(dentro));
+  for (const QString& sufixo : {QStringLiteral("/../esc"), QStringLiteral("\\..\\esc")}) {
+    SCOPED_TRACE(sufixo.toStdString());
+    const QString bd = CriarOutraBaseDados(sufixo, 2);
+    ASSERT_TRUE(bd.contains(QLatin1String("..")));
+    QString erro;
+    const QString ficheiro = Copiar(bd, dentro, erro);
+    ASSERT_FALSE(ficheiro.isEmpty()) << erro.toStdString();
+    EXPECT_EQ(QFileInfo(ficheiro).absolutePath(), dentro);
+    EXPECT_TRUE(QFileInfo(ficheiro).fileName().startsWith(SegmentoFicheiro(bd) + QLatin1Char('_')));
+    EXPECT_EQ(Ficheiros(pasta->path()), QStringList());
+    EXPECT_EQ(Ficheiros(dentro), QStringList{QFileInfo(ficheiro).fileName()});
+
+    const QString copia = OutraBaseDados(sufixo + QStringLiteral("_r"));
+    Repor(copia, ficheiro);
+    EXPECT_EQ(Conteudo(copia), Conteudo(bd));
+    QFile::remove(ficheiro);
   }
 }
 
@@ -183,7 +292,8 @@ TEST_F(ComandosCopia, PasswordOnlyInAPrivateOptionFileAndCancelLeavesNoFile) {
     QString erro, ficheiro;
     std::thread trabalho([&] {
       try {
-        ok = Copiar(bd, pasta->path(), erro, &interacao, &ficheiro);
+        ficheiro = Copiar(bd, pasta->path(), erro, &interacao);
+        ok = !ficheiro.isEmpty();
       } catch (const CopiaCancelada&) {
         cancelada = true;
       }
@@ -230,18 +340,21 @@ TEST_F(ComandosCopia, ClientsComeFromTheApplicationFolderFirstThenPath) {
                "for a in \"$@\"; do case \"$a\" in --result-file=*) echo parcial > \"${a#--result-file=}\";; "
                "esac; done\necho 'aviso do mysqldump' >&2\nexit 0\n");
   QString erro;
-  EXPECT_FALSE(Copiar(basedados, pasta->path(), erro));
+  EXPECT_EQ(Copiar(basedados, pasta->path(), erro), "");
   EXPECT_EQ(erro, "aviso do mysqldump");
   EXPECT_EQ(Ficheiros(pasta->path()), QStringList());
 
   ClienteFalso(QStringLiteral("mariadb-dump"), "exit 7\n");
-  EXPECT_FALSE(Copiar(basedados, pasta->path(), erro));
+  EXPECT_EQ(Copiar(basedados, pasta->path(), erro), "");
   EXPECT_EQ(erro, "O programa mariadb-dump terminou com o código 7.");
 
   ClienteFalso(QStringLiteral("mariadb"), "echo 'mariadb falso' >&2\n");
-  EXPECT_EQ(CriarBaseDadosReposicao(definicoes.Servidor(), OutraBaseDados(QStringLiteral("_f")),
-                                    definicoes.Utilizador(), definicoes.Password(), definicoes.Porta()),
-            "mariadb falso");
+  try {
+    CriarBaseDadosReposicao(definicoes, OutraBaseDados(QStringLiteral("_f")));
+    ADD_FAILURE() << "no error raised";
+  } catch (const ErroTabrivo& e) {
+    EXPECT_EQ(e.Descricao(), "mariadb falso");
+  }
 
   // Neither in the application folder nor on PATH.
   QFile::remove(aplicacao.filePath(QStringLiteral("mysqldump")));
@@ -249,7 +362,7 @@ TEST_F(ComandosCopia, ClientsComeFromTheApplicationFolderFirstThenPath) {
   QTemporaryDir vazia;
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", vazia.path().toLocal8Bit());
-  EXPECT_FALSE(Copiar(basedados, pasta->path(), erro));
+  EXPECT_EQ(Copiar(basedados, pasta->path(), erro), "");
   qputenv("PATH", path);
   EXPECT_TRUE(erro.contains(QLatin1String("mariadb-dump")) && erro.contains(QLatin1String("mysqldump")))
       << erro.toStdString();

@@ -17,6 +17,7 @@
 #include "dbadmin/ProcessosFilhos.h"
 #include "dbadmin/frmEfectuarCopia.h"
 #include "dbadmin/frmReporCopia.h"
+#include "foundation/ErroTabrivo.h"
 #include "foundation/modIni.h"
 #include "support/InteracaoTeste.h"
 
@@ -127,14 +128,19 @@ TEST_F(JanelasCopia, BackupLogsEachOutcomeAndCountsTheCopies) {
     Executar(servidor, QStringLiteral("drop database ") + CitarNome(desaparece));
   }
   QString erroEsperado;
-  EXPECT_FALSE(CopiarBaseDados(definicoes.Servidor(), desaparece, definicoes.Utilizador(),
-                               definicoes.Password(), definicoes.Porta(), pasta->path(), erroEsperado));
+  try {
+    CopiarBaseDados(definicoes, desaparece, pasta->path());
+  } catch (const ErroTabrivo& e) {
+    erroEsperado = e.Descricao();
+  }
   ASSERT_FALSE(erroEsperado.isEmpty());
 
   Clicar(janela, "cmdProcessar");
   // Server order puts the two in either order; each outcome is one entry of the log.
   const QString ok = QStringLiteral("Base dados: ") + basedados + QStringLiteral(" Ok.\n");
-  const QString erro = QStringLiteral("Base dados: ") + desaparece + QStringLiteral(" Erro:") + erroEsperado;
+  // Every entry ends its line, the failed one too.
+  const QString erro = QStringLiteral("Base dados: ") + desaparece + QStringLiteral(" Erro:") + erroEsperado +
+                       QLatin1Char('\n');
   const bool primeiroOk = lista->row(lista->findItems(basedados, Qt::MatchExactly).constFirst()) <
                           lista->row(lista->findItems(desaparece, Qt::MatchExactly).constFirst());
   EXPECT_EQ(Log(janela), primeiroOk ? ok + erro : erro + ok);
@@ -203,8 +209,7 @@ TEST_F(JanelasCopia, BackupWindowIsUnlockedAfterACancelledRun) {
 }
 
 TEST_F(JanelasCopia, RestoreWindowRestoresAndReportsTheClientError) {
-  const QString ficheiro = ExportarBaseDados(definicoes.Servidor(), basedados, definicoes.Utilizador(),
-                                             definicoes.Password(), definicoes.Porta(), pasta->path());
+  const QString ficheiro = ExportarBaseDados(definicoes, basedados, pasta->path());
 
   frmReporCopia janela(&interacao);
   janela.show();
@@ -242,6 +247,22 @@ TEST_F(JanelasCopia, RestoreWindowRestoresAndReportsTheClientError) {
   EXPECT_EQ(interacao.mensagens.at(1).icone, Icone::Erro);
   ExpectDesbloqueada(janela, "Frame3");
   EXPECT_TRUE(janela.isVisible());
+
+  // A file that is no dump is refused before anything is created.
+  const QString outra = OutraBaseDados(QStringLiteral(" outra"));
+  QFile texto(pasta->filePath(QStringLiteral("notas.txt")));
+  ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+  texto.write("create database x;\n");
+  texto.close();
+  txtBasedados->setText(outra);
+  txtBackup->setText(texto.fileName());
+  Clicar(janela, "cmdProcessar");
+  ASSERT_EQ(interacao.mensagens.size(), 3);
+  EXPECT_TRUE(interacao.mensagens.at(2).texto.startsWith(QStringLiteral("Erro:O ficheiro")) &&
+              interacao.mensagens.at(2).texto.contains(QStringLiteral("não parece uma cópia")))
+      << interacao.mensagens.at(2).texto.toStdString();
+  EXPECT_FALSE(Existe(outra));
+  ExpectDesbloqueada(janela, "Frame3");
 
   // Leaving forgets the boxes.
   Clicar(janela, "Command2");

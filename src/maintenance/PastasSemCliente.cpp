@@ -1,6 +1,9 @@
 #include "maintenance/PastasSemCliente.h"
 
+#include <algorithm>
+
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -65,9 +68,8 @@ QStringList PlanosPorTerminar(Ligacao& ligacao) {
 namespace {
 
 // The names being looked at, in a temporary table of this session, so that one statement
-// compares them all with the client codes and the document paths.
+// compares them all with the client codes and one with the document paths.
 const QString kTabelaNomes = QStringLiteral("tmp_pastas_raiz");
-const Colacao kColacaoNomes{QStringLiteral("utf8mb4"), QStringLiteral("utf8mb4_bin")};
 
 struct EstadoNome {
   bool cliente = false;     // a client has this code
@@ -78,48 +80,54 @@ void LargarTabelaNomes(Ligacao& ligacao) {
   Executar(ligacao, QStringLiteral("drop temporary table if exists ") + kTabelaNomes);
 }
 
+// The collation the names are kept in: that of the document paths, so that each path's
+// folder segment finds its name through the index. A name from the file system may hold
+// characters that another character set cannot, so the names stay utf8mb4: a path column
+// of another character set is compared case-insensitively, trailing blanks ignored.
+Colacao ColacaoNomes(const Colacao& caminho) {
+  if (caminho.cs == QLatin1String("utf8mb4")) return caminho;
+  return {QStringLiteral("utf8mb4"), QStringLiteral("utf8mb4_general_ci")};
+}
+
 std::vector<EstadoNome> Classificar(Ligacao& ligacao, const QStringList& nomes) {
   std::vector<EstadoNome> r(size_t(nomes.size()));
   if (nomes.isEmpty()) return r;
+  const bool comDocumentos = ExisteTabela(ligacao, QStringLiteral("arqdoc"));
+  const Colacao caminho =
+      comDocumentos ? LerColacao(ligacao, QStringLiteral("arqdoc"), QStringLiteral("caminho")) : Colacao{};
+  const Colacao plano = ColacaoNomes(caminho);
   LargarTabelaNomes(ligacao);
   Executar(ligacao, QStringLiteral("create temporary table ") + kTabelaNomes +
-                        QStringLiteral(" (n int primary key, nome varchar(255) character set utf8mb4 "
-                                       "collate utf8mb4_bin not null)"));
+                        QStringLiteral(" (n int primary key, nome varchar(255) character set ") + plano.cs +
+                        QStringLiteral(" collate ") + plano.co + QStringLiteral(" not null, key (nome))"));
   try {
     std::vector<QVariantList> linhas;
     linhas.reserve(size_t(nomes.size()));
     for (qsizetype i = 0; i < nomes.size(); ++i) linhas.push_back({qint64(i), nomes[i]});
     InserirLinhas(ligacao, kTabelaNomes, QStringLiteral("(n,nome)"), linhas);
 
-    // Each comparison takes the collation of the column it meets, so a name matches a code
-    // or a path segment exactly when the database says they are equal (letter case and
-    // trailing blanks aside, as the office's collation has it).
-    const QString comoCliente = ComoColuna(
-        QStringLiteral("p.nome"),
-        LerColacao(ligacao, QStringLiteral("clientes"), QStringLiteral("codcliente")), kColacaoNomes);
-    QString sql = QStringLiteral("select p.n, exists(select 1 from clientes c where c.codcliente = ") +
-                  comoCliente + QStringLiteral(")");
-    QVariantList valores;
-    if (ExisteTabela(ligacao, QStringLiteral("arqdoc"))) {
-      // Stored paths "Pendentes\<folder>\...": the segment after "Pendentes\", read once
-      // for every path (the separator and the root bound, whatever the session's mode).
-      const QString comoCaminho =
-          ComoColuna(QStringLiteral("p.nome"),
-                     LerColacao(ligacao, QStringLiteral("arqdoc"), QStringLiteral("caminho")), kColacaoNomes);
-      sql += QStringLiteral(", ") + comoCaminho +
-             QStringLiteral(
-                 " in (select substring_index(substring(t.caminho, 11), ?, 1) from arqdoc t "
-                 "where left(t.caminho, 10) = ?)");
-      valores << QStringLiteral("\\") << QStringLiteral("Pendentes\\");
-    } else {
-      sql += QStringLiteral(", 0");
-    }
-    QSqlQuery q =
-        Executar(ligacao, sql + QStringLiteral(" from ") + kTabelaNomes + QStringLiteral(" p"), valores);
-    while (q.next()) {
-      EstadoNome& e = r[size_t(q.value(0).toLongLong())];
-      e.cliente = q.value(1).toLongLong() != 0;
-      e.documentos = q.value(2).toLongLong() != 0;
+    // A name is a client's code when the database says the two are equal (the client
+    // code's own collation; the index of clientes finds it).
+    QSqlQuery q = Executar(
+        ligacao,
+        QStringLiteral("select p.n from ") + kTabelaNomes +
+            QStringLiteral(" p where exists(select 1 from clientes c where c.codcliente = ") +
+            ComoColuna(QStringLiteral("p.nome"),
+                       LerColacao(ligacao, QStringLiteral("clientes"), QStringLiteral("codcliente")), plano) +
+            QLatin1Char(')'));
+    while (q.next()) r[size_t(q.value(0).toLongLong())].cliente = true;
+
+    if (comDocumentos) {
+      // Stored paths "Pendentes\<folder>\...": one pass over the paths, the folder segment
+      // of each looked up among the names (the separator and the root bound, whatever the
+      // session's mode).
+      const QString segmento = QStringLiteral("substring_index(substring(t.caminho, 11), ?, 1)");
+      q = Executar(ligacao,
+                   QStringLiteral("select distinct p.n from arqdoc t join ") + kTabelaNomes +
+                       QStringLiteral(" p on p.nome = ") + ComoPlano(segmento, caminho, plano) +
+                       QStringLiteral(" where left(t.caminho, 10) = ?"),
+                   {QStringLiteral("\\"), QStringLiteral("Pendentes\\")});
+      while (q.next()) r[size_t(q.value(0).toLongLong())].documentos = true;
     }
   } catch (...) {
     try {
@@ -139,9 +147,15 @@ QString Motivo(const EstadoNome& e, const QStringList& planos) {
   return (motivos + planos).join(QStringLiteral("; "));
 }
 
-// Folders deleted after one reading of the rules: each reading goes once through the
-// document paths.
-constexpr qsizetype kPastasPorVerificacao = 200;
+// Right before each folder goes, the unfinished runs and the client codes are read again
+// (a few indexed lookups). The document paths are read again before each group of
+// folders: a reading goes once through every path (about half a second for half a
+// million documents), so a group covers twice as much deletion time as its reading took:
+// a long list spends a third of its time reading, and no folder goes on a reading of the
+// paths older than a few seconds.
+constexpr double kApagarPorLeitura = 2.0;
+constexpr qsizetype kGrupoMinimo = 50;
+constexpr qsizetype kGrupoMaximo = 5000;
 
 }  // namespace
 
@@ -191,31 +205,44 @@ bool RemoverPasta(SistemaFicheiros& fs, Interacao& interacao, const QString& rai
 ResultadoApagarPastas ApagarPastas(Ligacao& ligacao, SistemaFicheiros& fs, Interacao& interacao,
                                    const QString& raiz, const QStringList& nomes) {
   ResultadoApagarPastas r;
-  for (qsizetype inicio = 0; inicio < nomes.size() && !r.cancelado; inicio += kPastasPorVerificacao) {
-    const QStringList grupo = nomes.mid(inicio, kPastasPorVerificacao);
-    const QStringList planos = PlanosPorTerminar(ligacao);
-    if (!planos.isEmpty()) {
-      for (const QString& nome : nomes.mid(inicio))
-        r.recusadas.push_back({nome, planos.join(QStringLiteral("; "))});
-      break;
-    }
+  qsizetype tamanho = kGrupoMinimo;
+  bool parar = false;
+  for (qsizetype inicio = 0; inicio < nomes.size() && !parar;) {
+    QElapsedTimer relogio;
+    relogio.start();
+    const QStringList grupo = nomes.mid(inicio, tamanho);
     const std::vector<EstadoNome> estados = Classificar(ligacao, grupo);
+    const qint64 leitura = relogio.restart();
     for (qsizetype k = 0; k < grupo.size(); ++k) {
       if (interacao.Cancelado()) {
-        r.cancelado = true;
+        r.cancelado = parar = true;
         break;
       }
       const qsizetype i = inicio + k;
       interacao.Progresso(
           QStringLiteral("A apagar a pasta %1 (%2 de %3)").arg(nomes[i]).arg(i + 1).arg(nomes.size()), i,
           nomes.size());
-      const QString motivo = Motivo(estados[size_t(k)], {});
-      if (!motivo.isEmpty()) {
+      // A run that started since keeps this folder and all that follow.
+      const QStringList planos = PlanosPorTerminar(ligacao);
+      if (!planos.isEmpty()) {
+        for (const QString& nome : nomes.mid(i))
+          r.recusadas.push_back({nome, planos.join(QStringLiteral("; "))});
+        parar = true;
+        break;
+      }
+      EstadoNome estado = estados[size_t(k)];
+      estado.cliente = ExisteCliente(ligacao, nomes[i]);
+      if (const QString motivo = Motivo(estado, {}); !motivo.isEmpty()) {
         r.recusadas.push_back({nomes[i], motivo});
         continue;
       }
       (RemoverPasta(fs, interacao, raiz, nomes[i]) ? r.apagadas : r.falhadas) << nomes[i];
     }
+    inicio += grupo.size();
+    const qint64 apagar = std::max<qint64>(relogio.elapsed(), 1);
+    tamanho = std::clamp<qsizetype>(
+        qsizetype(kApagarPorLeitura * double(grupo.size()) * double(leitura) / double(apagar)), kGrupoMinimo,
+        kGrupoMaximo);
   }
   if (!r.recusadas.empty()) interacao.Mensagem(MensagemRecusadas(r.recusadas));
   return r;

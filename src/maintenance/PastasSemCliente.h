@@ -64,10 +64,11 @@ struct ResultadoApagarPastas {
 };
 
 // Deletes the named folders of the root one after the other, with progress. The listing
-// they came from may be old: right before a group of folders is deleted, the rules are
-// read again, and a folder that must stay (or now belongs to a client) is refused; the
-// refusals are told in one message at the end. A folder that cannot be deleted is
-// reported and the next one follows. Stops between folders when the person cancels.
+// they came from may be old: the rules are read again right before each folder goes
+// (the document paths once per group of folders, a few seconds' work at most), and a
+// folder that must stay, or now belongs to a client, is refused; the refusals are told
+// in one message at the end. A folder that cannot be deleted is reported and the next
+// one follows. Stops between folders when the person cancels.
 ResultadoApagarPastas ApagarPastas(Ligacao& ligacao, SistemaFicheiros& fs, Interacao& interacao,
                                    const QString& raiz, const QStringList& nomes);
 

@@ -252,6 +252,38 @@ TEST_F(PastasProtegidas, DocumentPathsCompareAsTheDatabaseAndAreReadAgainBeforeD
     EXPECT_TRUE(QFileInfo::exists(raiz + "/" + QString::fromUtf8(p) + "/a.txt")) << p;
 }
 
+// What happens while the folders go: a client made with a folder's code, then a run
+// started, as another console would. The rules are read right before each folder.
+TEST_F(PastasProtegidas, ChangesDuringTheDeletionKeepTheFoldersTheyConcern) {
+  class Concorrente : public InteracaoTeste {
+   public:
+    explicit Concorrente(Ligacao& l) : l_(l) {}
+    void Progresso(const QString& linha, qint64 feito, qint64 total) override {
+      InteracaoTeste::Progresso(linha, feito, total);
+      if (progresso.size() == 1) Cliente(QStringLiteral("0002"));
+      if (progresso.size() == 3)
+        Executar(l_, QStringLiteral("create table tmp_compactar_clientes (c varchar(50))"));
+    }
+
+   private:
+    void Cliente(const QString& c) {
+      Executar(l_, QStringLiteral("insert into clientes (codcliente, nome) values (?, 'Novo')"), {c});
+    }
+    Ligacao& l_;
+  };
+  for (const char* p : {"0002", "0003", "0004", "0005"}) Ficheiro(raiz, QString::fromLatin1(p) + "/a.txt");
+  Concorrente interacao(ligacao);
+  SistemaFicheiros fs;
+  const ResultadoApagarPastas r =
+      ApagarPastas(ligacao, fs, interacao, raiz, {"0002", "0003", "0004", "0005"});
+  EXPECT_EQ(r.apagadas, QStringList({"0003"}));
+  QStringList recusadas;
+  for (const auto& [nome, motivo] : r.recusadas) recusadas << nome + ": " + motivo;
+  EXPECT_EQ(recusadas, QStringList({"0002: " + kMotivoCliente, "0004: " + kMotivoCompactacao,
+                                    "0005: " + kMotivoCompactacao}));
+  EXPECT_EQ(Arvore(raiz), QStringList({"0002/", "0002/a.txt", "0004/", "0004/a.txt", "0005/", "0005/a.txt"}));
+}
+
 template <class T>
 T* Controlo(const QObject& janela, const char* nome) {
   T* c = janela.findChild<T*>(QString::fromLatin1(nome));

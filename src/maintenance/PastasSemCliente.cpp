@@ -1,13 +1,12 @@
 #include "maintenance/PastasSemCliente.h"
 
-#include <algorithm>
-
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "foundation/ErroTabrivo.h"
 #include "maintenance/ColacaoCodigos.h"

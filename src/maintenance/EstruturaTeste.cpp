@@ -1,7 +1,6 @@
 #include "maintenance/EstruturaTeste.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 
 #include "maintenance/MudarPasta.h"

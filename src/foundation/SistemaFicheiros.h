@@ -32,6 +32,25 @@ class SistemaFicheiros {
   QStringList ListarSubpastas(const QString& caminho) const;
   QStringList ListarFicheiros(const QString& caminho) const;
 
+  // Work confined to one tree: below the folder given, no link is ever followed (the
+  // folder itself is taken as the person wrote it). Segments are checked one by one as
+  // codes are (VerificarSegmento).
+
+  // Deletes caminho with everything inside. A link met, caminho itself included, is
+  // removed itself and what it points to is left alone; modes are changed (to empty a
+  // folder the owner may not write) only on folders of the tree, never through a link.
+  // Raises naming the entry that could not go, or when caminho does not exist.
+  void ApagarPastaSemSeguirLigacoes(const QString& caminho);
+  // Creates base/segmentos one level at a time. A level that is a link is an error naming
+  // it, as is a level on the way that is no folder. True when the last level was created;
+  // false when an entry of that name (not a link) was already there.
+  bool CriarPastaSemSeguirLigacoes(const QString& base, const QStringList& segmentos);
+  // Creates or overwrites the file base/segmentos with conteudo. A link on the way or at
+  // the file itself (also a file with other hard links) is an error naming it. False when
+  // the file cannot be written otherwise (no permission, not a plain file, no space).
+  bool EscreverFicheiroSemSeguirLigacoes(const QString& base, const QStringList& segmentos,
+                                         const QByteArray& conteudo);
+
   // A client or process code becomes exactly one path segment: a code that is empty or
   // holds a separator, "..", "." or a NUL is refused before any path is built.
   static void VerificarSegmento(const QString& codigo);

@@ -1,7 +1,6 @@
 #include "maintenance/EstruturaTeste.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 
 #include "maintenance/MudarPasta.h"
@@ -12,18 +11,21 @@ namespace {
 
 constexpr int kFicheirosPorPasta = 10;
 
+// Everything is made below the chosen folder without following a link: a link met where
+// a folder or a file is to be made stops the run, naming it.
 class Construcao {
  public:
   Construcao(SistemaFicheiros& fs, QString raiz, ResultadoEstruturaTeste& r)
       : fs_(fs), raiz_(std::move(raiz)), r_(r) {}
 
-  // The client's folder; a new one gets its GERAL folder and files.
-  QString PastaCliente(const QString& cliente) {
+  // The client's folder (as segments below the chosen folder); a new one gets its GERAL
+  // folder and files.
+  QStringList PastaCliente(const QString& cliente) {
     // A process without client keeps its folder right under the chosen folder.
-    const QString pasta = cliente.isEmpty() ? raiz_ : SistemaFicheiros::Juntar(raiz_, cliente);
-    if (ExisteDirectoria(pasta)) return pasta;
-    Criar(pasta);
-    const QString geral = SistemaFicheiros::Juntar(pasta, QStringLiteral("GERAL"));
+    if (cliente.isEmpty()) return {};
+    const QStringList pasta{cliente};
+    if (!Criar(pasta)) return pasta;
+    const QStringList geral{cliente, QStringLiteral("GERAL")};
     Criar(geral);
     for (int i = 1; i <= kFicheirosPorPasta; ++i)
       Ficheiro(geral, cliente + QStringLiteral("_GERAL_") + QString::number(i) + QStringLiteral(".txt"));
@@ -31,19 +33,21 @@ class Construcao {
   }
 
   void PastaProcesso(const QString& cliente, const QString& processo) {
-    const QString pasta = SistemaFicheiros::Juntar(PastaCliente(cliente), processo);
-    if (!ExisteDirectoria(pasta)) Criar(pasta);
+    const QStringList pasta = PastaCliente(cliente) << processo;
+    Criar(pasta);
     for (int i = 1; i <= kFicheirosPorPasta; ++i)
       Ficheiro(pasta, processo + QLatin1Char('_') + QString::number(i) + QStringLiteral(".txt"));
   }
 
  private:
-  void Criar(const QString& pasta) {
-    fs_.CriarPasta(pasta);
+  // False when the folder was already there.
+  bool Criar(const QStringList& pasta) {
+    if (!fs_.CriarPastaSemSeguirLigacoes(raiz_, pasta)) return false;
     ++r_.pastas;
+    return true;
   }
-  void Ficheiro(const QString& pasta, const QString& nome) {
-    if (CriaFicheiro(QDir(pasta).filePath(nome))) ++r_.ficheiros;
+  void Ficheiro(const QStringList& pasta, const QString& nome) {
+    if (CriaFicheiro(fs_, raiz_, QStringList(pasta) << nome)) ++r_.ficheiros;
   }
 
   SistemaFicheiros& fs_;
@@ -53,11 +57,11 @@ class Construcao {
 
 }  // namespace
 
-bool CriaFicheiro(const QString& caminho) {
-  QFile f(caminho);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
+bool CriaFicheiro(SistemaFicheiros& fs, const QString& raiz, const QStringList& segmentos) {
+  QString caminho = raiz;
+  for (const QString& s : segmentos) caminho = QDir(caminho).filePath(s);
   const QByteArray linha = QDir::toNativeSeparators(caminho).toUtf8() + '\n';
-  return f.write(linha) == linha.size();
+  return fs.EscreverFicheiroSemSeguirLigacoes(raiz, segmentos, linha);
 }
 
 ResultadoEstruturaTeste CriarEstruturaTeste(Ligacao& ligacao, SistemaFicheiros& fs, Interacao& interacao,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "foundation/Interacao.h"
 #include "foundation/SistemaFicheiros.h"
@@ -21,13 +22,14 @@ struct ResultadoEstruturaTeste {
 };
 
 // The whole run. "Caminho inválido." when pasta does not exist; progress per process,
-// "Cancelar" honoured between processes. Errors (a folder that cannot be created, a code
-// that cannot be a folder name, the database) raise.
+// "Cancelar" honoured between processes. Nothing is written through a link: below pasta,
+// a link where a folder or a file would be made raises naming it, as do the other errors
+// (a folder that cannot be created, a code that cannot be a folder name, the database).
 ResultadoEstruturaTeste CriarEstruturaTeste(Ligacao& ligacao, SistemaFicheiros& fs, Interacao& interacao,
                                             const QString& pasta);
 
-// Creates or overwrites the file with its own full path as its one line. False when it
-// cannot be written.
-bool CriaFicheiro(const QString& caminho);
+// Creates or overwrites the file raiz/segmentos with its own full path as its one line,
+// following no link below raiz (a link raises). False when it cannot be written.
+bool CriaFicheiro(SistemaFicheiros& fs, const QString& raiz, const QStringList& segmentos);
 
 }  // namespace tabrivo

@@ -1,6 +1,7 @@
 #include "maintenance/frmPastasSemCliente.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -29,6 +30,13 @@ frmPastasSemCliente::frmPastasSemCliente(Interacao* interacao, QWidget* pai)
   list1_ = new QListWidget(this);
   list1_->setObjectName(QStringLiteral("List1"));
   list1_->setSelectionMode(QAbstractItemView::MultiSelection);
+  // The folders that must stay, each with its reason: shown, never selectable.
+  auto* label1 = new QLabel(QStringLiteral("Pastas que têm de ficar:"), this);
+  label1->setObjectName(QStringLiteral("Label1"));
+  list2_ = new QListWidget(this);
+  list2_->setObjectName(QStringLiteral("List2"));
+  list2_->setSelectionMode(QAbstractItemView::NoSelection);
+  label1->setBuddy(list2_);
 
   auto botao = [this](const char* nome, const char* legenda, void (frmPastasSemCliente::*accao)()) {
     auto* b = new QPushButton(QString::fromUtf8(legenda), this);
@@ -44,8 +52,12 @@ frmPastasSemCliente::frmPastasSemCliente(Interacao* interacao, QWidget* pai)
   botoes->addStretch();
   botoes->addWidget(botao("Command1", "Sair", &frmPastasSemCliente::Command1_Click));
 
+  auto* listas = new QVBoxLayout;
+  listas->addWidget(list1_, 3);
+  listas->addWidget(label1);
+  listas->addWidget(list2_, 1);
   auto* disposicao = new QHBoxLayout(this);
-  disposicao->addWidget(list1_, 1);
+  disposicao->addLayout(listas, 1);
   disposicao->addLayout(botoes);
 }
 
@@ -65,9 +77,16 @@ QString frmPastasSemCliente::Raiz() const {
 
 void frmPastasSemCliente::ListarPastas() {
   list1_->clear();
+  list2_->clear();
   try {
     SistemaFicheiros fs;
     for (const PastaSemCliente& p : ListarPastasSemCliente(ligacao_, fs, Raiz())) {
+      if (p.Protegida()) {
+        auto* item = new QListWidgetItem(QStringLiteral("%1 — %2").arg(p.nome, p.motivo), list2_);
+        item->setData(Qt::UserRole, p.nome);
+        item->setToolTip(p.motivo);
+        continue;
+      }
       auto* item = new QListWidgetItem(p.nome, list1_);
       item->setData(kFicheiros, p.ficheiros);
       item->setData(kTamanho, p.tamanho);
@@ -85,7 +104,8 @@ void frmPastasSemCliente::Processar() {
   for (int i = 0; i < list1_->count(); ++i) {
     const QListWidgetItem* item = list1_->item(i);
     if (!item->isSelected()) continue;
-    pastas.push_back({item->text(), item->data(kFicheiros).toLongLong(), item->data(kTamanho).toLongLong()});
+    pastas.push_back(
+        {item->text(), item->data(kFicheiros).toLongLong(), item->data(kTamanho).toLongLong(), QString()});
     nomes << item->text();
   }
   if (pastas.empty()) return;
@@ -94,11 +114,12 @@ void frmPastasSemCliente::Processar() {
   QPointer<frmPastasSemCliente> janela(this);
   const QString raiz = Raiz();
   QString erro;
+  // The worker's own connection: the rules are read again before the folders go.
   const bool ok = ExecutorComProgresso::Executar(
-      this, {windowTitle(), std::nullopt, interacaoDada_, false},
-      [raiz, nomes](Ligacao&, Interacao& interacao) {
+      this, {windowTitle(), definicoes_, interacaoDada_, false},
+      [raiz, nomes](Ligacao& ligacao, Interacao& interacao) {
         SistemaFicheiros fs;
-        ApagarPastas(fs, interacao, raiz, nomes);
+        ApagarPastas(ligacao, fs, interacao, raiz, nomes);
       },
       &erro);
   if (!janela) return;

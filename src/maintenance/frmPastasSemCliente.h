@@ -13,7 +13,8 @@ namespace tabrivo {
 
 // Lists the client folders of the document root that belong to no client, all selected,
 // and deletes the selected ones after a confirmation giving their number and size. The
-// deletion goes on a worker with a progress dialog; "Cancelar" stops before the next
+// folders that must stay are shown apart (List2) with the reason, and cannot be chosen.
+// The deletion goes on a worker with a progress dialog; "Cancelar" stops before the next
 // folder. The list is read again afterwards.
 class frmPastasSemCliente : public QWidget {
   Q_OBJECT
@@ -43,6 +44,7 @@ class frmPastasSemCliente : public QWidget {
   clsLigacaoBD definicoes_;
   Ligacao ligacao_;
   QListWidget* list1_;
+  QListWidget* list2_;
 };
 
 }  // namespace tabrivo

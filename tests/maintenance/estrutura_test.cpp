@@ -6,6 +6,8 @@
 #include <QTest>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "cli/InstalacaoTeste.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
@@ -118,6 +120,66 @@ TEST_F(EstruturaTesteArvore, ACodeThatIsNoFolderNameStopsTheRun) {
   SistemaFicheiros fs;
   EXPECT_THROW(CriarEstruturaTeste(ligacao, fs, interacao, destino), ErroTabrivo);
   EXPECT_FALSE(QFileInfo::exists(pasta->filePath(QStringLiteral("fora"))));
+}
+
+// A link below the chosen folder, where a folder or a file would be made, stops the run
+// naming it; nothing is written outside the chosen folder. The chosen folder itself may
+// be a link: the tree is where it leads.
+TEST_F(EstruturaTesteArvore, NothingIsWrittenThroughALink) {
+  QTemporaryDir fora;
+  const QString alvo = fora.filePath(QStringLiteral("alvo.txt"));
+  const struct {
+    const char* onde;
+    QStringList pastas;      // made beforehand under the chosen folder
+    QString ligacao;         // the link, relative to the chosen folder
+    QString destinoLigacao;  // what it points to
+    bool fixa;               // a hard link instead
+  } casos[] = {
+      {"pasta do cliente", {}, "0001", fora.path(), false},
+      {"pasta do processo", {"0001/GERAL"}, "0001/0001.002", fora.path(), false},
+      {"ficheiro de um processo",
+       {"0001/GERAL", "0001/0001.001"},
+       "0001/0001.001/0001.001_3.txt",
+       alvo,
+       false},
+      {"ficheiro que não existe",
+       {"0001/GERAL", "0001/0001.001"},
+       "0001/0001.001/0001.001_4.txt",
+       fora.filePath(QStringLiteral("novo.txt")),
+       false},
+      {"ligação fixa", {"0001/GERAL", "0001/0001.001"}, "0001/0001.001/0001.001_5.txt", alvo, true},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.onde);
+    Ficheiro(fora.path(), QStringLiteral("alvo.txt"), "original");
+    const QString raizCaso = destino + QStringLiteral("/caso%1").arg(n++);
+    for (const QString& p : c.pastas) ASSERT_TRUE(QDir().mkpath(raizCaso + "/" + p));
+    const QString entrada = raizCaso + "/" + c.ligacao;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entrada).absolutePath()));
+    if (c.fixa)
+      ASSERT_EQ(
+          ::link(QFile::encodeName(c.destinoLigacao).constData(), QFile::encodeName(entrada).constData()), 0);
+    else
+      ASSERT_TRUE(QFile::link(c.destinoLigacao, entrada));
+
+    SistemaFicheiros fs;
+    try {
+      CriarEstruturaTeste(ligacao, fs, interacao, raizCaso);
+      ADD_FAILURE() << "no error";
+    } catch (const ErroTabrivo& e) {
+      EXPECT_TRUE(e.Descricao().contains(entrada)) << e.Descricao().toStdString();
+    }
+    EXPECT_EQ(Arvore(fora.path()), QStringList({"alvo.txt"}));
+    EXPECT_EQ(Ler(alvo), "original");
+  }
+
+  // The chosen folder as a link to a real folder.
+  const QString ligada = pasta->filePath(QStringLiteral("ligada"));
+  ASSERT_TRUE(QFile::link(fora.path(), ligada));
+  ASSERT_TRUE(Criar(ligada).terminado);
+  EXPECT_EQ(Ler(fora.filePath(QStringLiteral("0002/GERAL/0002_GERAL_1.txt"))),
+            (ligada + QStringLiteral("/0002/GERAL/0002_GERAL_1.txt\n")).toUtf8());
 }
 
 template <class T>

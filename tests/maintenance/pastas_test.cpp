@@ -63,10 +63,10 @@ TEST_F(PastasSemClienteMotor, ListsFirstLevelFoldersOfNoClientWithTheirSize) {
 
 TEST_F(PastasSemClienteMotor, QuestionGivesFoldersFilesAndSize) {
   EXPECT_EQ(
-      PerguntaApagar({{"a", 1, 15}}),
+      PerguntaApagar({{"a", 1, 15, {}}}),
       QStringLiteral("Vai apagar 1 pasta com todo o seu conteúdo (1 ficheiro, 15 bytes).\n\nConfirma?"));
   EXPECT_EQ(
-      PerguntaApagar({{"a", 2, 1024}, {"b", 1, 512}}),
+      PerguntaApagar({{"a", 2, 1024, {}}, {"b", 1, 512, {}}}),
       QStringLiteral("Vai apagar 2 pastas com todo o seu conteúdo (3 ficheiros, 1,5 KB).\n\nConfirma?"));
   EXPECT_EQ(FormatarTamanho(5LL * 1024 * 1024 * 1024), "5,0 GB");
 }
@@ -97,17 +97,25 @@ class PastasSemClienteApagar : public PastasInstalacao {
 
 TEST_F(PastasSemClienteApagar, AFolderThatCannotGoIsReportedAndTheOthersFollow) {
   for (const char* p : {"0002", "0003", "0004"}) Ficheiro(raiz, QString::fromLatin1(p) + "/sub/f.txt");
+  // Outside the tree, reached from it only through links.
+  QTemporaryDir fora;
+  Ficheiro(fora.path(), QStringLiteral("precioso.txt"), "so leitura");
+  Ficheiro(fora.path(), QStringLiteral("pasta/dentro.txt"));
+  const QString precioso = fora.filePath(QStringLiteral("precioso.txt"));
+  ASSERT_TRUE(QFile::setPermissions(precioso, QFileDevice::ReadOwner));
+  ASSERT_TRUE(QFile::link(precioso, raiz + QStringLiteral("/0003/sub/ligacao.txt")));
   if (!TornarImutavel(raiz + QStringLiteral("/0003/sub")))
     GTEST_SKIP() << "chattr +i is not available here: no folder can be made undeletable for root";
-  // A link at the root: the link goes, what it points to stays.
-  QTemporaryDir fora;
-  Ficheiro(fora.path(), QStringLiteral("precioso.txt"));
+  // Links inside a folder that goes, and one at the root: the links go, what they point to stays.
   ASSERT_TRUE(QFile::link(fora.path(), raiz + QStringLiteral("/ligada")));
+  ASSERT_TRUE(QFile::link(fora.filePath(QStringLiteral("pasta")), raiz + QStringLiteral("/0002/pasta")));
+  ASSERT_TRUE(QFile::link(precioso, raiz + QStringLiteral("/0002/sub/ficheiro")));
+  ASSERT_TRUE(QFile::link(fora.filePath(QStringLiteral("nada")), raiz + QStringLiteral("/0004/quebrada")));
 
   InteracaoTeste interacao;
   SistemaFicheiros fs;
   const ResultadoApagarPastas r =
-      ApagarPastas(fs, interacao, raiz, {"0002", "0003", "ligada", "0004", "0005", "../fora"});
+      ApagarPastas(ligacao, fs, interacao, raiz, {"0002", "0003", "ligada", "0004", "0005", "../fora"});
   EXPECT_EQ(r.apagadas, QStringList({"0002", "ligada", "0004"}));
   EXPECT_EQ(r.falhadas, QStringList({"0003", "0005", "../fora"}));
   ASSERT_EQ(interacao.mensagens.size(), 3) << interacao.Textos().join('\n').toStdString();
@@ -115,7 +123,13 @@ TEST_F(PastasSemClienteApagar, AFolderThatCannotGoIsReportedAndTheOthersFollow) 
   EXPECT_TRUE(interacao.mensagens[1].texto.contains("0005"));
   EXPECT_EQ(Arvore(raiz).first(), "0003/");
   EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/ligada")));
-  EXPECT_TRUE(QFileInfo::exists(fora.filePath(QStringLiteral("precioso.txt"))));
+  EXPECT_FALSE(QFileInfo(raiz + QStringLiteral("/ligada")).isSymLink());
+  EXPECT_EQ(Arvore(fora.path()), QStringList({"pasta/", "pasta/dentro.txt", "precioso.txt"}));
+  // Emptying the folder that could not go changed no mode through its link.
+  const QFileDevice::Permissions doUtilizador =
+      QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;  // what this user may do
+  EXPECT_EQ(QFile::permissions(precioso) & ~doUtilizador, QFileDevice::ReadOwner);
+  EXPECT_EQ(Ler(precioso), "so leitura");
 }
 
 class PastasSemClienteJanela : public PastasInstalacao {
@@ -212,7 +226,8 @@ TEST_F(PastasSemClienteCli, ListsWithoutDeletingAndDeletesOnlyWhenAskedAndConfir
   const QStringList antes = Arvore(raiz);
   const ResultadoProcesso lista = inst.CorrerAdmin({QStringLiteral("pastas-sem-cliente")});
   ASSERT_EQ(lista.codigo, 0) << Relatorio(lista);
-  EXPECT_EQ(lista.saida, "Pastas sem cliente: 1\npasta\t0002\t2\t6\n") << Relatorio(lista);
+  EXPECT_EQ(lista.saida, "Pastas sem cliente: 1\npasta\t0002\t2\t6\nPastas a manter: 0\n")
+      << Relatorio(lista);
   EXPECT_EQ(Arvore(raiz), antes);
 
   const ResultadoProcesso nao = inst.CorrerAdmin(

@@ -80,15 +80,11 @@ class ComandoMudarNumeracao : public Comando {
       s.flush();
       return SaidaSucesso;
     }
-    IniciarLogFicheiro(QStringLiteral("MUDANUMERACAO_"));
-    ResultadoMudarNumeracao r;
-    try {
-      r = MudarNumeracao(ligacao, fs, contexto.interacao, par_);
-    } catch (...) {
-      TerminarLogFicheiro();
-      throw;
-    }
-    TerminarLogFicheiro();
+    LogExecucao log;
+    log.Iniciar(QStringLiteral("MUDANUMERACAO_"));
+    par_.log = &log;
+    const ResultadoMudarNumeracao r = MudarNumeracao(ligacao, fs, contexto.interacao, par_);
+    log.Terminar();
     if (r.cancelado) {
       Erros() << "Conversão interrompida; continue-a com --continuar." << Qt::endl;
       return SaidaErro;

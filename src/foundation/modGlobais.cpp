@@ -14,10 +14,8 @@
 namespace tabrivo {
 
 QString FicheiroIni;
-QString FicheiroLog;
 
 namespace {
-EtiquetaLogFn g_etiquetaLog;
 QMutex g_mutexLog;
 
 // The logs tell what was done to whose records: readable by their owner only.
@@ -54,46 +52,51 @@ void EscreverLog(const QString& mensagem) {
   f.write(ParaWindows1252(linha));
 }
 
-void IniciarLogFicheiro(const QString& prefixo, EtiquetaLogFn etiqueta) {
-  QMutexLocker trinco(&g_mutexLog);
-  g_etiquetaLog = std::move(etiqueta);
+LogExecucao::~LogExecucao() { Terminar(); }
+
+void LogExecucao::Iniciar(const QString& prefixo, EtiquetaLogFn etiqueta) {
+  QMutexLocker trinco(&mutex_);
+  ficheiro_.close();
+  etiqueta_ = std::move(etiqueta);
   const QString base =
       QDir(PastaAplicacao())
           .filePath(prefixo + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
   // Each run its own file, created here and nowhere else: a run started in the same second
   // as another (in this program or another one) gets the next free "_2", "_3"... name.
-  QFile f;
   for (int n = 1; n <= kMaximoLogsPorSegundo; ++n) {
-    FicheiroLog = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".log");
-    f.setFileName(FicheiroLog);
-    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kSoDono)) break;
-    if (!QFileInfo::exists(FicheiroLog) && !QFileInfo(FicheiroLog).isSymLink()) return;
+    const QString nome = base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".log");
+    ficheiro_.setFileName(nome);
+    if (ficheiro_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, kSoDono)) break;
+    if (!QFileInfo::exists(nome) && !QFileInfo(nome).isSymLink()) return;
   }
-  if (!f.isOpen()) return;
-  f.write(ParaWindows1252(FicheiroLog + QStringLiteral("\r\n")));
+  if (!ficheiro_.isOpen()) return;
+  ficheiro_.write(ParaWindows1252(ficheiro_.fileName() + QStringLiteral("\r\n")));
 }
 
-void EscreverLogFicheiro(const QString& mensagem) {
+void LogExecucao::Escrever(const QString& mensagem) {
   EtiquetaLogFn etiqueta;
   {
-    QMutexLocker trinco(&g_mutexLog);
-    if (FicheiroLog.isEmpty()) return;
-    QFile f(FicheiroLog);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-      throw ErroTabrivo(QStringLiteral("Não foi possível escrever no ficheiro ") + FicheiroLog + ": " +
-                        f.errorString());
-    if (f.write(ParaWindows1252(mensagem + QStringLiteral("\r\n"))) < 0)
-      throw ErroTabrivo(QStringLiteral("Não foi possível escrever no ficheiro ") + FicheiroLog + ": " +
-                        f.errorString());
-    etiqueta = g_etiquetaLog;
+    QMutexLocker trinco(&mutex_);
+    if (!ficheiro_.isOpen()) return;
+    // Each line reaches the file at once: a run that stops leaves its lines up to there.
+    if (ficheiro_.write(ParaWindows1252(mensagem + QStringLiteral("\r\n"))) < 0)
+      throw ErroTabrivo(QStringLiteral("Não foi possível escrever no ficheiro ") + ficheiro_.fileName() + ": " +
+                        ficheiro_.errorString());
+    etiqueta = etiqueta_;
   }
   if (etiqueta) etiqueta(mensagem);
 }
 
-void TerminarLogFicheiro() {
-  QMutexLocker trinco(&g_mutexLog);
-  FicheiroLog.clear();
-  g_etiquetaLog = nullptr;
+void LogExecucao::Terminar() {
+  QMutexLocker trinco(&mutex_);
+  ficheiro_.close();
+  ficheiro_.setFileName(QString());
+  etiqueta_ = nullptr;
+}
+
+QString LogExecucao::Ficheiro() const {
+  QMutexLocker trinco(&mutex_);
+  return ficheiro_.isOpen() ? ficheiro_.fileName() : QString();
 }
 
 }  // namespace tabrivo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFile>
+#include <QMutex>
 #include <QString>
 #include <functional>
 
@@ -28,17 +30,36 @@ void EscreverLog(const QString& mensagem);
 // Receives every run-log line as it is written (a window shows it in a label).
 using EtiquetaLogFn = std::function<void(const QString&)>;
 
-// Path of the current run log; empty when none is open.
-extern QString FicheiroLog;
+// The run log of one run, handed to the engines that write it (none: their lines are
+// dropped). Lines may come from the run's worker thread.
+class LogExecucao {
+ public:
+  LogExecucao() = default;
+  ~LogExecucao();
+  LogExecucao(const LogExecucao&) = delete;
+  LogExecucao& operator=(const LogExecucao&) = delete;
 
-// Starts a run log: application folder + prefixo + "yyyyMMddhhmmss" + ".log", or, when a
-// run of the same second holds that name, the first free one with "_2", "_3"... before
-// ".log". Created new, readable by its owner only, its own path as the first line. Errors
-// are ignored.
-void IniciarLogFicheiro(const QString& prefixo, EtiquetaLogFn etiqueta = {});
-// Appends one line (when a run log is open) and passes it to the label. File errors raise.
-void EscreverLogFicheiro(const QString& mensagem);
-// Closes the run log; later lines are dropped until the next IniciarLogFicheiro.
-void TerminarLogFicheiro();
+  // Starts the log: application folder + prefixo + "yyyyMMddhhmmss" + ".log", or, when a
+  // run of the same second holds that name, the first free one with "_2", "_3"... before
+  // ".log". Created new, readable by its owner only, its own path as the first line. A file
+  // that cannot be created leaves the log closed.
+  void Iniciar(const QString& prefixo, EtiquetaLogFn etiqueta = {});
+  // Appends one line (when open) and passes it to the label. File errors raise.
+  void Escrever(const QString& mensagem);
+  // Closes the log; later lines are dropped.
+  void Terminar();
+  // Path of the log; empty when none is open.
+  QString Ficheiro() const;
+
+ private:
+  mutable QMutex mutex_;
+  QFile ficheiro_;
+  EtiquetaLogFn etiqueta_;
+};
+
+// Writes a line to the run log when there is one.
+inline void EscreverLogExecucao(LogExecucao* log, const QString& mensagem) {
+  if (log != nullptr) log->Escrever(mensagem);
+}
 
 }  // namespace tabrivo

@@ -88,11 +88,11 @@ qint64 MudarCaminhosDocumentos(Ligacao& ligacao, const QString& prefixoAntigo, c
 }
 
 void MudarCodigoCliente(Ligacao& ligacao, const QString& antigo, const QString& novo,
-                        const QString& prefixoTabela) {
+                        const QString& prefixoTabela, LogExecucao* log) {
   VerificarPrefixoTabela(prefixoTabela);
   SistemaFicheiros::VerificarSegmento(antigo);
   SistemaFicheiros::VerificarSegmento(novo);
-  EscreverLogFicheiro(QStringLiteral("Mudar cliente: codigoclienteantigo ==> codigoclientenovo"));
+  EscreverLogExecucao(log, QStringLiteral("Mudar cliente: codigoclienteantigo ==> codigoclientenovo"));
   for (const CampoCodigo& c : CamposCodigoCliente()) {
     if (c.tipo == T::Caminho)
       MudarCaminhosDocumentos(ligacao, CaminhoDocumentosCliente(antigo), CaminhoDocumentosCliente(novo),
@@ -103,7 +103,8 @@ void MudarCodigoCliente(Ligacao& ligacao, const QString& antigo, const QString& 
 }
 
 void MudarCodigoProcesso(Ligacao& ligacao, const QString& antigo, const QString& novo,
-                         const QString& prefixoTabela, const QString& clienteAntigo, const QString&, bool) {
+                         const QString& prefixoTabela, const QString& clienteAntigo, const QString&, bool,
+                         LogExecucao* log) {
   VerificarPrefixoTabela(prefixoTabela);
   SistemaFicheiros::VerificarSegmento(antigo);
   SistemaFicheiros::VerificarSegmento(novo);
@@ -113,7 +114,7 @@ void MudarCodigoProcesso(Ligacao& ligacao, const QString& antigo, const QString&
                          CitarNome(prefixoTabela + QStringLiteral("processos")),
                          QStringLiteral("codprocesso=?"), {antigo})
                   .toString();
-  EscreverLogFicheiro(QStringLiteral("Mudar processo: codigoprocessoantigo ==> codigoprocessonovo"));
+  EscreverLogExecucao(log, QStringLiteral("Mudar processo: codigoprocessoantigo ==> codigoprocessonovo"));
   for (const CampoCodigo& c : CamposCodigoProcesso()) {
     if (c.tipo == T::Caminho) {
       if (!cliente.isEmpty())

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/modADO.h"
+#include "foundation/modGlobais.h"
 #include "maintenance/CatalogoCodigos.h"
 
 namespace tabrivo {
@@ -14,7 +15,7 @@ namespace tabrivo {
 // change only in their client segment ("Pendentes\<code>\..."). Codes must be usable as
 // folder names. Each statement commits on its own.
 void MudarCodigoCliente(Ligacao& ligacao, const QString& antigo, const QString& novo,
-                        const QString& prefixoTabela = QString());
+                        const QString& prefixoTabela = QString(), LogExecucao* log = nullptr);
 
 // Changes a process code in every column of the catalogue that stores it; processos.codcliente is not
 // touched. Document paths change only in the process segment under its client's folder
@@ -22,7 +23,7 @@ void MudarCodigoCliente(Ligacao& ligacao, const QString& antigo, const QString& 
 // now (when empty it is read from processos).
 void MudarCodigoProcesso(Ligacao& ligacao, const QString& antigo, const QString& novo,
                          const QString& prefixoTabela = QString(), const QString& clienteAntigo = QString(),
-                         const QString& clienteNovo = QString(), bool flag = false);
+                         const QString& clienteNovo = QString(), bool flag = false, LogExecucao* log = nullptr);
 
 // Rewrites the document paths of one folder: paths equal to or below prefixoAntigo
 // ("Pendentes\C" or "Pendentes\C\P", compared as the database compares text) get

@@ -44,7 +44,6 @@ struct ColacoesPassagem {
   Colacao coluna;    // the column being rewritten
 };
 
-void Log(const QString& linha) { EscreverLogFicheiro(linha); }
 
 class Conversao {
  public:
@@ -52,6 +51,7 @@ class Conversao {
       : l_(l), fs_(fs), i_(i), p_(p), plano_(l, kTmpCli, {kTmpPro}, kTmpEstado) {}
 
   ResultadoMudarNumeracao Correr();
+  void Log(const QString& linha) { EscreverLogExecucao(p_.log, linha); }
 
  private:
   bool TipoNumeracaoNova();
@@ -480,14 +480,14 @@ bool Conversao::ConverterPastasProcessos() {
     QString origem;
     if (primeiro || linha.clienteAntigo != anterior) {
       MudarPastaGeral(fs_, QString(), QString(), linha.clienteAntigo, linha.clienteNovo, origem, QString(),
-                      true, p_.raizDocumentos);
+                      true, p_.raizDocumentos, p_.log);
       anterior = linha.clienteAntigo;
       primeiro = false;
     }
     Log(QStringLiteral("Mudar processo: codigoprocessoantigo ==> codigoprocessonovo"));
     origem.clear();
     MudarPastaProcesso(fs_, linha.antigo, linha.novo, linha.clienteAntigo, linha.clienteNovo, origem,
-                       QString(), true, p_.raizDocumentos);
+                       QString(), true, p_.raizDocumentos, p_.log);
     feitos << linha.antigo;
     if (feitos.size() >= kMarcasPorLote)
       Marcar(QStringLiteral("tmppro"), QStringLiteral("codprocesso1"), feitos);
@@ -521,7 +521,7 @@ bool Conversao::ConverterPastasClientes() {
     }
     Log(QStringLiteral("Mudar cliente: codigoclienteantigo ==> codigoclientenovo"));
     QString origem;
-    MudarPastaCliente(fs_, linha.antigo, linha.novo, origem, QString(), false, p_.raizDocumentos);
+    MudarPastaCliente(fs_, linha.antigo, linha.novo, origem, QString(), false, p_.raizDocumentos, p_.log);
     feitos << linha.antigo;
     if (feitos.size() >= kMarcasPorLote)
       Marcar(QStringLiteral("tmpcli"), QStringLiteral("codcliente1"), feitos);

@@ -8,6 +8,7 @@
 #include "foundation/Interacao.h"
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/modADO.h"
+#include "foundation/modGlobais.h"
 #include "maintenance/PlanoRetomavel.h"
 
 namespace tabrivo {
@@ -26,6 +27,7 @@ struct ParametrosMudarNumeracao {
   Anterior anterior = Anterior::Perguntar;
   bool simular = false;    // only report the plan
   QString raizDocumentos;  // the installation's document root
+  LogExecucao* log = nullptr;  // the run log; none: its lines are dropped
 };
 
 struct LinhaPlanoNumeracao {

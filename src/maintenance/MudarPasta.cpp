@@ -33,7 +33,7 @@ void Transferir(SistemaFicheiros& fs, const QString& d1, const QString& d2, bool
 // destination root, then carries the source's subfolder nome to novo, when it exists.
 void TransferirNaPastaCliente(SistemaFicheiros& fs, const QString& a, const QString& nome,
                               const QString& novo, QString& raizOrigem, const QString& raizDestino,
-                              const QString& raizOmissao, bool mover) {
+                              const QString& raizOmissao, bool mover, LogExecucao* log) {
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
   const QString pastaCliente = Entrada(fs, d, a);
@@ -41,8 +41,8 @@ void TransferirNaPastaCliente(SistemaFicheiros& fs, const QString& a, const QStr
   const QString d1 = Entrada(fs, Entrada(fs, raizOrigem, a), nome);
   if (!fs.ExistePasta(d1)) return;
   const QString d2 = Entrada(fs, pastaCliente, novo);
-  EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
-                      QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
+  EscreverLogExecucao(log, QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
+                               QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
   Transferir(fs, d1, d2, mover);
 }
 
@@ -59,39 +59,39 @@ bool ExisteDirectoria(const QString& caminho) {
 
 void MudarPastaGeral(SistemaFicheiros& fs, const QString&, const QString&, const QString& cliente,
                      const QString&, QString& raizOrigem, const QString& raizDestino, bool mover,
-                     const QString& raizOmissao) {
+                     const QString& raizOmissao, LogExecucao* log) {
   const QString a = SemZ(cliente);
   SistemaFicheiros::VerificarSegmento(a);
-  EscreverLogFicheiro(QStringLiteral("Mudar pasta Geral"));
-  TransferirNaPastaCliente(fs, a, kGeral, kGeral, raizOrigem, raizDestino, raizOmissao, mover);
+  EscreverLogExecucao(log, QStringLiteral("Mudar pasta Geral"));
+  TransferirNaPastaCliente(fs, a, kGeral, kGeral, raizOrigem, raizDestino, raizOmissao, mover, log);
 }
 
 void MudarPastaProcesso(SistemaFicheiros& fs, const QString& processoAntigo, const QString& processoNovo,
                         const QString& cliente, const QString&, QString& raizOrigem,
-                        const QString& raizDestino, bool mover, const QString& raizOmissao) {
+                        const QString& raizDestino, bool mover, const QString& raizOmissao, LogExecucao* log) {
   const QString a = SemZ(cliente);
   const QString b = SemZ(processoAntigo);
   SistemaFicheiros::VerificarSegmento(a);
   SistemaFicheiros::VerificarSegmento(b);
   SistemaFicheiros::VerificarSegmento(processoNovo);
-  EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: codprocesso1 ==> codprocesso2"));
-  TransferirNaPastaCliente(fs, a, b, processoNovo, raizOrigem, raizDestino, raizOmissao, mover);
+  EscreverLogExecucao(log, QStringLiteral("Mudar pasta processo: codprocesso1 ==> codprocesso2"));
+  TransferirNaPastaCliente(fs, a, b, processoNovo, raizOrigem, raizDestino, raizOmissao, mover, log);
 }
 
 void MudarPastaCliente(SistemaFicheiros& fs, const QString& clienteAntigo, const QString& clienteNovo,
                        QString& raizOrigem, const QString& raizDestino, bool mover,
-                       const QString& raizOmissao) {
+                       const QString& raizOmissao, LogExecucao* log) {
   const QString a = SemZ(clienteAntigo);
   SistemaFicheiros::VerificarSegmento(a);
   SistemaFicheiros::VerificarSegmento(clienteNovo);
-  EscreverLogFicheiro(QStringLiteral("Mudar pasta cliente: codcliente1 ==> codcliente2"));
+  EscreverLogExecucao(log, QStringLiteral("Mudar pasta cliente: codcliente1 ==> codcliente2"));
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
   const QString d1 = Entrada(fs, raizOrigem, a);
   if (!fs.ExistePasta(d1)) return;
   const QString d2 = Entrada(fs, d, clienteNovo);
-  EscreverLogFicheiro(QStringLiteral("Mudar pasta cliente: d1:") + QDir::toNativeSeparators(d1) +
-                      QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
+  EscreverLogExecucao(log, QStringLiteral("Mudar pasta cliente: d1:") + QDir::toNativeSeparators(d1) +
+                               QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));
   Transferir(fs, d1, d2, mover);
 }
 

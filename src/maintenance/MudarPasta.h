@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "foundation/SistemaFicheiros.h"
+#include "foundation/modGlobais.h"
 
 namespace tabrivo {
 
@@ -16,15 +17,17 @@ namespace tabrivo {
 
 void MudarPastaGeral(SistemaFicheiros& fs, const QString& processoAntigo, const QString& processoNovo,
                      const QString& cliente, const QString& clienteNovo, QString& raizOrigem,
-                     const QString& raizDestino, bool mover, const QString& raizOmissao);
+                     const QString& raizDestino, bool mover, const QString& raizOmissao,
+                     LogExecucao* log = nullptr);
 
 void MudarPastaProcesso(SistemaFicheiros& fs, const QString& processoAntigo, const QString& processoNovo,
                         const QString& cliente, const QString& clienteNovo, QString& raizOrigem,
-                        const QString& raizDestino, bool mover, const QString& raizOmissao);
+                        const QString& raizDestino, bool mover, const QString& raizOmissao,
+                        LogExecucao* log = nullptr);
 
 void MudarPastaCliente(SistemaFicheiros& fs, const QString& clienteAntigo, const QString& clienteNovo,
                        QString& raizOrigem, const QString& raizDestino, bool mover,
-                       const QString& raizOmissao);
+                       const QString& raizOmissao, LogExecucao* log = nullptr);
 
 // True when caminho names an existing folder (or file); False for an empty path and on
 // any error.

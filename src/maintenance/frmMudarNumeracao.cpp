@@ -143,10 +143,13 @@ void frmMudarNumeracao::Processar() {
   if (interacao_->Perguntar(TextoPlano(plano), Botoes::SimNao) != Resposta::Sim) return;
 
   p.anterior = plano.anterior;
-  IniciarLogFicheiro(QStringLiteral("MUDANUMERACAO_"));
+  // The run's own log; it closes when the run has ended (Correr waits for it).
+  LogExecucao log;
+  log.Iniciar(QStringLiteral("MUDANUMERACAO_"));
+  p.log = &log;
   ResultadoMudarNumeracao resultado;
   const bool ok = Correr(p, resultado, erro);
-  TerminarLogFicheiro();
+  log.Terminar();
   if (!janela) return;
   if (!ok)
     interacao_->Mensagem(erro);

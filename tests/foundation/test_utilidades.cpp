@@ -38,10 +38,7 @@ constexpr QFileDevice::Permissions kOutros =
 class PastaAplicacaoTemporaria : public ::testing::Test {
  protected:
   void SetUp() override { qputenv("TABRIVO_PASTA", dir.path().toUtf8()); }
-  void TearDown() override {
-    TerminarLogFicheiro();
-    qunsetenv("TABRIVO_PASTA");
-  }
+  void TearDown() override { qunsetenv("TABRIVO_PASTA"); }
   QTemporaryDir dir;
 };
 
@@ -106,15 +103,18 @@ TEST_F(PastaAplicacaoTemporaria, ReadsWholeFilesAndWritesTheActivityLog) {
 }
 
 TEST_F(PastaAplicacaoTemporaria, RunLogLifecycle) {
-  EscreverLogFicheiro(QStringLiteral("antes"));  // no run log yet: dropped
+  LogExecucao log;
+  log.Escrever(QStringLiteral("antes"));  // not started yet: dropped
+  EscreverLogExecucao(nullptr, QStringLiteral("sem registo"));  // an engine given none: dropped
   QStringList etiqueta;
-  IniciarLogFicheiro(QStringLiteral("MUDANUMERACAO_"), [&](const QString& s) { etiqueta << s; });
-  const QString caminho = FicheiroLog;
+  log.Iniciar(QStringLiteral("MUDANUMERACAO_"), [&](const QString& s) { etiqueta << s; });
+  const QString caminho = log.Ficheiro();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("MUDANUMERACAO_\\d{14}\\.log$")).match(caminho).hasMatch());
   EXPECT_EQ(QFileInfo(caminho).absolutePath(), QDir::cleanPath(dir.path()));
-  EscreverLogFicheiro(QStringLiteral("Cliente C2019001 -> 0001"));
-  TerminarLogFicheiro();
-  EscreverLogFicheiro(QStringLiteral("depois"));
+  EscreverLogExecucao(&log, QStringLiteral("Cliente C2019001 -> 0001"));
+  log.Terminar();
+  EXPECT_TRUE(log.Ficheiro().isEmpty());
+  log.Escrever(QStringLiteral("depois"));
   EXPECT_EQ(Ler(caminho), (caminho + QStringLiteral("\r\nCliente C2019001 -> 0001\r\n")).toLatin1());
   EXPECT_EQ(etiqueta, QStringList{QStringLiteral("Cliente C2019001 -> 0001")});
 
@@ -134,12 +134,15 @@ TEST_F(PastaAplicacaoTemporaria, RunsOfTheSameSecondGetTheirOwnLog) {
     Escrever(ocupados.last(), "de outra corrida\r\n");
   }
   QStringList caminhos;
+  LogExecucao logs[2];
+  int n = 0;
   for (const char* linha : {"primeira", "segunda"}) {
-    IniciarLogFicheiro(QStringLiteral("JUNCAO_"));
-    caminhos << FicheiroLog;
-    EscreverLogFicheiro(QString::fromLatin1(linha));
+    LogExecucao& log = logs[n++];
+    log.Iniciar(QStringLiteral("JUNCAO_"));
+    caminhos << log.Ficheiro();
+    log.Escrever(QString::fromLatin1(linha));
   }
-  TerminarLogFicheiro();
+  for (LogExecucao& log : logs) log.Terminar();
   ASSERT_NE(caminhos[0], caminhos[1]);
   EXPECT_TRUE(QRegularExpression(QStringLiteral("JUNCAO_\\d{14}_2\\.log$")).match(caminhos[0]).hasMatch())
       << caminhos[0].toStdString();

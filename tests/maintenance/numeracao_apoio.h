@@ -393,7 +393,6 @@ class NumeracaoTeste : public BaseDadosTeste {
   }
 
   void TearDown() override {
-    TerminarLogFicheiro();
     if (pastaAnterior_.isNull())
       qunsetenv("TABRIVO_PASTA");
     else

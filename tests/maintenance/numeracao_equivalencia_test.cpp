@@ -55,13 +55,14 @@ class NumeracaoEquivalencia : public NumeracaoTeste {
 
   // Lines of the run log written while fazer runs, its own path left out and each
   // document root written as <raiz>.
-  QStringList ComLog(const Instalacao& i, const std::function<void()>& fazer) {
+  QStringList ComLog(const Instalacao& i, const std::function<void(LogExecucao*)>& fazer) {
     const QString pastaLog = pasta->filePath(QStringLiteral("log_") + i.bd);
     EXPECT_TRUE(QDir().mkpath(pastaLog));
     qputenv("TABRIVO_PASTA", pastaLog.toUtf8());
-    IniciarLogFicheiro(QStringLiteral("MUDANUMERACAO_"));
-    fazer();
-    TerminarLogFicheiro();
+    LogExecucao log;
+    log.Iniciar(QStringLiteral("MUDANUMERACAO_"));
+    fazer(&log);
+    log.Terminar();
     QStringList linhas = LinhasLogs(pastaLog).mid(1);
     for (QString& l : linhas) l.replace(i.raiz, QStringLiteral("<raiz>"));
     return linhas;
@@ -78,38 +79,38 @@ class NumeracaoEquivalencia : public NumeracaoTeste {
   }
 
   // The conversion as the old tool did it: code by code, every statement on its own.
-  static void CodigoACodigo(Instalacao& i, const PlanoNumeracao& plano) {
+  static void CodigoACodigo(Instalacao& i, const PlanoNumeracao& plano, LogExecucao* log) {
     Ligacao& l = i.ligacao;
     SistemaFicheiros fs;
     for (const char* linha : {"Verifica numeração", "Verifica existencia tabelas temporarias",
                               "Cria Tabelas Temporarias", "Cria fichas de clientes inexistentes"})
-      EscreverLogFicheiro(QString::fromUtf8(linha));
+      EscreverLogExecucao(log, QString::fromUtf8(linha));
     Executar(
         l, QStringLiteral("insert into clientes (codcliente, nome, historico,iva,vh) select distinct "
                           "codcliente,'Cliente Conversão', false,23,0 from processos where not codcliente in "
                           "(select codcliente from clientes)"));
     for (const char* linha : {"Preenche a tabela temporaria de clientes",
                               "Preenche a tabela temporaria de processos", "Muda a numeração dos processos"})
-      EscreverLogFicheiro(QString::fromUtf8(linha));
+      EscreverLogExecucao(log, QString::fromUtf8(linha));
     QString anterior;
     for (const LinhaPlanoNumeracao& p : plano.processos) {
       QString origem;
       if (p.clienteAntigo != anterior) {
         MudarPastaGeral(fs, QString(), QString(), p.clienteAntigo, p.clienteNovo, origem, QString(), true,
-                        i.raiz);
+                        i.raiz, log);
         anterior = p.clienteAntigo;
       }
-      MudarCodigoProcesso(l, p.antigo, p.novo, QString(), p.clienteAntigo, p.clienteNovo, false);
+      MudarCodigoProcesso(l, p.antigo, p.novo, QString(), p.clienteAntigo, p.clienteNovo, false, log);
       origem.clear();
       MudarPastaProcesso(fs, p.antigo, p.novo, p.clienteAntigo, p.clienteNovo, origem, QString(), true,
-                         i.raiz);
+                         i.raiz, log);
       Executar(l, QStringLiteral("update processos set campo6=? where codprocesso = ?"), {p.antigo, p.novo});
     }
-    EscreverLogFicheiro(QStringLiteral("Muda a numeração dos clientes"));
+    EscreverLogExecucao(log, QStringLiteral("Muda a numeração dos clientes"));
     for (const LinhaPlanoNumeracao& c : plano.clientes) {
-      MudarCodigoCliente(l, c.antigo, c.novo);
+      MudarCodigoCliente(l, c.antigo, c.novo, QString(), log);
       QString origem;
-      MudarPastaCliente(fs, c.antigo, c.novo, origem, QString(), false, i.raiz);
+      MudarPastaCliente(fs, c.antigo, c.novo, origem, QString(), false, i.raiz, log);
       Executar(l, QStringLiteral("update clientes set campo6=? where codcliente = ?"), {c.antigo, c.novo});
     }
     Executar(l, QStringLiteral(
@@ -129,7 +130,11 @@ TEST_F(NumeracaoEquivalencia, IgualAConverterCodigoACodigo) {
 
   InteracaoTeste ia;
   ResultadoMudarNumeracao ra;
-  const QStringList logA = ComLog(a, [&] { ra = CorrerNumeracao(a.ligacao, ia, Parametros(a)); });
+  const QStringList logA = ComLog(a, [&](LogExecucao* log) {
+    ParametrosMudarNumeracao p = Parametros(a);
+    p.log = log;
+    ra = CorrerNumeracao(a.ligacao, ia, p);
+  });
   ASSERT_TRUE(ra.terminado);
 
   ParametrosMudarNumeracao simular = Parametros(b);
@@ -137,7 +142,7 @@ TEST_F(NumeracaoEquivalencia, IgualAConverterCodigoACodigo) {
   InteracaoTeste ib;
   const ResultadoMudarNumeracao plano = CorrerNumeracao(b.ligacao, ib, simular);
   ASSERT_GT(plano.plano.processos.size(), 150u);
-  const QStringList logB = ComLog(b, [&] { CodigoACodigo(b, plano.plano); });
+  const QStringList logB = ComLog(b, [&](LogExecucao* log) { CodigoACodigo(b, plano.plano, log); });
 
   EXPECT_EQ(DiferencasFoto(FotoBaseDados(a.ligacao), FotoBaseDados(b.ligacao)), "");
   EXPECT_EQ(DiferencasArvore(ArvorePastas(a.raiz), ArvorePastas(b.raiz)), "");

@@ -287,7 +287,6 @@ TEST_F(NumeracaoJanela, ErroMostradoComASuaDescricao) {
     ASSERT_EQ(interacao.mensagens.size(), 1);
     EXPECT_TRUE(interacao.mensagens[0].texto.contains(QString::fromUtf8(c.descricao)))
         << interacao.mensagens[0].texto.toStdString();
-    EXPECT_TRUE(FicheiroLog.isEmpty());
     Executar(ligacao, QStringLiteral("drop trigger if exists falhar_plano"));
   }
   // Nothing converted; the plan of the second run gave the process without client its own

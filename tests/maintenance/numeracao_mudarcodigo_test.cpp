@@ -272,18 +272,19 @@ TEST_F(MudarCodigoTeste, CodigosComAspasPercentagemESublinhado) {
 // line included.
 TEST_F(MudarCodigoTeste, CodigoQueNaoESegmentoRecusadoAntesDeTudo) {
   Registo(QStringLiteral("X"));
-  IniciarLogFicheiro(QStringLiteral("MUDANUMERACAO_"));
+  LogExecucao log;
+  log.Iniciar(QStringLiteral("MUDANUMERACAO_"));
   const Foto antes = FotoBaseDados(ligacao);
   const QString x = QStringLiteral("X");
   for (const char* mau : {"../x", "..", ".", "a/b", "a\\b", "", "  ", "..\\..\\y"}) {
     const QString m = T(mau);
     SCOPED_TRACE(mau);
-    EXPECT_THROW(MudarCodigoCliente(ligacao, x, m), ErroTabrivo);
-    EXPECT_THROW(MudarCodigoCliente(ligacao, m, x), ErroTabrivo);
-    EXPECT_THROW(MudarCodigoProcesso(ligacao, x, m), ErroTabrivo);
-    EXPECT_THROW(MudarCodigoProcesso(ligacao, m, x), ErroTabrivo);
+    EXPECT_THROW(MudarCodigoCliente(ligacao, x, m, QString(), &log), ErroTabrivo);
+    EXPECT_THROW(MudarCodigoCliente(ligacao, m, x, QString(), &log), ErroTabrivo);
+    EXPECT_THROW(MudarCodigoProcesso(ligacao, x, m, QString(), QString(), QString(), false, &log), ErroTabrivo);
+    EXPECT_THROW(MudarCodigoProcesso(ligacao, m, x, QString(), QString(), QString(), false, &log), ErroTabrivo);
   }
-  TerminarLogFicheiro();
+  log.Terminar();
   EXPECT_EQ(DiferencasFoto(antes, FotoBaseDados(ligacao)), "");
   EXPECT_EQ(LinhasLogs(pasta->path()).size(), 1);  // its own path only
 }
@@ -293,10 +294,11 @@ TEST_F(MudarCodigoTeste, UmaLinhaFixaNoRegistoDaExecucao) {
   MudarCodigoCliente(ligacao, QStringLiteral("X"), QStringLiteral("A"));  // no run log open: silent
   EXPECT_TRUE(LinhasLogs(pasta->path()).isEmpty());
 
-  IniciarLogFicheiro(QStringLiteral("MUDANUMERACAO_"));
-  MudarCodigoCliente(ligacao, QStringLiteral("A"), QStringLiteral("B"));
-  MudarCodigoProcesso(ligacao, QStringLiteral("X"), QStringLiteral("C"));
-  TerminarLogFicheiro();
+  LogExecucao log;
+  log.Iniciar(QStringLiteral("MUDANUMERACAO_"));
+  MudarCodigoCliente(ligacao, QStringLiteral("A"), QStringLiteral("B"), QString(), &log);
+  MudarCodigoProcesso(ligacao, QStringLiteral("X"), QStringLiteral("C"), QString(), QString(), QString(), false, &log);
+  log.Terminar();
   const QStringList linhas = LinhasLogs(pasta->path());
   ASSERT_EQ(linhas.size(), 3);
   EXPECT_TRUE(linhas[0].endsWith(QLatin1String(".log")));

@@ -20,7 +20,6 @@ class PastasTeste : public ::testing::Test {
     for (const QString& p : {origem, destino, omissao}) ASSERT_TRUE(QDir().mkpath(p));
   }
   void TearDown() override {
-    TerminarLogFicheiro();
     if (pastaAnterior_.isNull())
       qunsetenv("TABRIVO_PASTA");
     else
@@ -203,20 +202,21 @@ TEST_F(PastasTeste, MaiusculasDaRaizEDasPastas) {
 TEST_F(PastasTeste, LinhasDoRegistoDaExecucao) {
   Pasta(omissao + QStringLiteral("/C1/GERAL"));
   Pasta(omissao + QStringLiteral("/C1/P1"));
-  IniciarLogFicheiro(QStringLiteral("MUDANUMERACAO_"));
+  LogExecucao log;
+  log.Iniciar(QStringLiteral("MUDANUMERACAO_"));
   QString o = omissao;
-  MudarPastaGeral(fs, QString(), QString(), QStringLiteral("C1"), QString(), o, destino, true, omissao);
+  MudarPastaGeral(fs, QString(), QString(), QStringLiteral("C1"), QString(), o, destino, true, omissao, &log);
   o.clear();
   MudarPastaProcesso(fs, QStringLiteral("P1"), QStringLiteral("N1"), QStringLiteral("C1"), QString(), o,
-                     QString(), true, omissao);
+                     QString(), true, omissao, &log);
   o.clear();
   MudarPastaProcesso(fs, QStringLiteral("P9"), QStringLiteral("N9"), QStringLiteral("C1"), QString(), o,
-                     QString(), true, omissao);
+                     QString(), true, omissao, &log);
   o.clear();
-  MudarPastaCliente(fs, QStringLiteral("C1"), QStringLiteral("0001"), o, QString(), false, omissao);
+  MudarPastaCliente(fs, QStringLiteral("C1"), QStringLiteral("0001"), o, QString(), false, omissao, &log);
   o.clear();
-  MudarPastaCliente(fs, QStringLiteral("C9"), QStringLiteral("0009"), o, QString(), false, omissao);
-  TerminarLogFicheiro();
+  MudarPastaCliente(fs, QStringLiteral("C9"), QStringLiteral("0009"), o, QString(), false, omissao, &log);
+  log.Terminar();
   const QString p = QStringLiteral("Mudar pasta processo: d1:%1 d2:%2");
   EXPECT_EQ(LogSemCabecalho(),
             (QStringList{QStringLiteral("Mudar pasta Geral"),

@@ -166,6 +166,8 @@ std::vector<Compactacao::ClientePlano> Compactacao::Planear() {
 // when its turn comes (or be left by a folder that moved before it).
 void Compactacao::PlanearPastas(std::vector<ClientePlano>& plano) {
   i_.Progresso(QStringLiteral("A verificar as pastas de documentos..."));
+  if (!fs_.ExistePasta(p_.raizDocumentos))
+    throw ErroTabrivo(QStringLiteral("A pasta de documentos \"%1\" não existe.").arg(p_.raizDocumentos));
   QSet<QString> livres;  // folders (client key / entry key) that moved away earlier in the plan
   auto chave = [](const QString& cliente, const QString& nome) {
     return ChaveCodigo(cliente) + QLatin1Char('/') + ChaveCodigo(nome);

@@ -550,6 +550,10 @@ ResultadoMudarNumeracao Conversao::Correr() {
   Executar(l_,
            QStringLiteral("set session sql_mode = replace(@@session.sql_mode, 'NO_BACKSLASH_ESCAPES', '')"));
 
+  // The folders are moved under this root: a mistyped one stops the run before anything.
+  if (!fs_.ExistePasta(p_.raizDocumentos))
+    throw ErroTabrivo(QStringLiteral("A pasta de documentos \"%1\" não existe.").arg(p_.raizDocumentos));
+
   Log(QStringLiteral("Verifica numeração"));
   if (TipoNumeracaoNova()) {
     i_.Mensagem(QStringLiteral("O tipo de numeração já é a nova numeração."));

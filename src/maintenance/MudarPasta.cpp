@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
 
 namespace tabrivo {
@@ -22,6 +23,13 @@ QString Entrada(SistemaFicheiros& fs, const QString& base, const QString& segmen
   return fs.Entrada(SistemaFicheiros::CaminhoLocal(base), segmento);
 }
 
+// Folders are created below the destination root only: a mistyped root must not quietly
+// become a new tree.
+void ExigirRaiz(SistemaFicheiros& fs, const QString& raiz) {
+  if (!fs.ExistePasta(raiz))
+    throw ErroTabrivo(QStringLiteral("A pasta de documentos \"%1\" não existe.").arg(QDir::toNativeSeparators(raiz)));
+}
+
 void Transferir(SistemaFicheiros& fs, const QString& d1, const QString& d2, bool mover) {
   if (mover)
     fs.MoverPasta(d1, d2);
@@ -36,6 +44,7 @@ void TransferirNaPastaCliente(SistemaFicheiros& fs, const QString& a, const QStr
                               const QString& raizOmissao, bool mover, LogExecucao* log) {
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
+  ExigirRaiz(fs, d);
   const QString pastaCliente = Entrada(fs, d, a);
   if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
   const QString d1 = Entrada(fs, Entrada(fs, raizOrigem, a), nome);
@@ -87,6 +96,7 @@ void MudarPastaCliente(SistemaFicheiros& fs, const QString& clienteAntigo, const
   EscreverLogExecucao(log, QStringLiteral("Mudar pasta cliente: codcliente1 ==> codcliente2"));
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
+  ExigirRaiz(fs, d);
   const QString d1 = Entrada(fs, raizOrigem, a);
   if (!fs.ExistePasta(d1)) return;
   const QString d2 = Entrada(fs, d, clienteNovo);

@@ -417,6 +417,19 @@ TEST_F(Compactar, LooseEntriesMoveWithTheirClient) {
                                      "00003||Pendentes\\00003\\nota.txt"}));
 }
 
+// With folders to move, a document root that does not exist stops the run before anything
+// changes: no tree is built under a mistyped path.
+TEST_F(Compactar, AMissingDocumentRootStopsBeforeAnyChange) {
+  TresClientes();
+  const QStringList clientes = Clientes();
+  auto p = Par(JuntarDuplicados::Nao, true);
+  p.raizDocumentos = pasta->filePath(QStringLiteral("centrl/documentos/pendentes"));
+  EXPECT_THROW(Correr(p), ErroTabrivo);
+  EXPECT_EQ(Clientes(), clientes);
+  EXPECT_FALSE(QFileInfo::exists(pasta->filePath(QStringLiteral("centrl"))));
+  EXPECT_FALSE(ExisteTabela(ligacao, QStringLiteral("tmp_compactar_clientes")));
+}
+
 TEST_F(Compactar, FailedBackupAsksAndNoChangesNothing) {
   TresClientes();
   clsLigacaoBD errada = definicoes;

@@ -1,4 +1,5 @@
 // Carrying document folders after a code change.
+#include <functional>
 #include <QTemporaryDir>
 
 #include "foundation/ErroTabrivo.h"
@@ -66,6 +67,34 @@ TEST_F(PastasTeste, ZMinusculoRetiradoDosCodigosAntigos) {
 
 // An empty destination root is the installation's document root; an empty source root
 // takes the destination root, and the caller sees it.
+// A destination root that does not exist (a mistyped central path) is an error: no new
+// tree is built, and nothing moves.
+TEST_F(PastasTeste, RaizDeDestinoInexistenteRecusada) {
+  Pasta(origem + QStringLiteral("/C1/GERAL"));
+  Pasta(origem + QStringLiteral("/C1/P1"));
+  const QString errada = dir.filePath(QStringLiteral("centrl/documentos/pendentes"));
+  const struct {
+    const char* caso;
+    std::function<void(QString&)> chamar;
+  } casos[] = {
+      {"geral", [&](QString& o) { MudarPastaGeral(fs, {}, {}, QStringLiteral("C1"), {}, o, errada, true, omissao); }},
+      {"processo",
+       [&](QString& o) {
+         MudarPastaProcesso(fs, QStringLiteral("P1"), QStringLiteral("N1"), QStringLiteral("C1"), {}, o, errada, true,
+                            omissao);
+       }},
+      {"cliente", [&](QString& o) { MudarPastaCliente(fs, QStringLiteral("C1"), QStringLiteral("0001"), o, errada, false, omissao); }},
+  };
+  const Arvore antes = ArvorePastas(dir.path());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    QString o = origem;
+    EXPECT_THROW(c.chamar(o), ErroTabrivo);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("centrl"))));
+    EXPECT_EQ(ArvorePastas(dir.path()), antes);
+  }
+}
+
 TEST_F(PastasTeste, RaizesPorOmissao) {
   Pasta(omissao + QStringLiteral("/C1/P1"));
   Pasta(destino + QStringLiteral("/C2/P2"));

@@ -6,6 +6,7 @@
 
 #include "cli/InstalacaoTeste.h"
 #include "numeracao_apoio.h"
+#include "verificar_apoio.h"
 
 namespace tabrivo::teste::numeracao {
 namespace {
@@ -149,9 +150,11 @@ TEST_F(CompactarMorte, ContinuadaClienteAClienteDaOMesmoFimQueDeUmaVez) {
 
 TEST_F(CompactarMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
   Instalacao& modelo = Modelo();
+  const QStringList achadosAntes = AchadosVerificacao(modelo.ligacao, modelo.raiz);
   Pronta ref = Preparar(CopiaDe(modelo, QStringLiteral("ref")));
   const ResultadoProcesso r = Correr(ref);
   ASSERT_EQ(r.codigo, 0) << Relatorio(r);
+  EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(ref.i->ligacao, ref.i->raiz)), "");
   const Foto fotoRef = FotoBaseDados(ref.i->ligacao);
   const Arvore arvoreRef = ArvorePastas(ref.i->raiz);
 
@@ -194,6 +197,7 @@ TEST_F(CompactarMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
     ASSERT_EQ(fim.codigo, 0) << Relatorio(fim);
     EXPECT_EQ(DiferencasFoto(fotoRef, FotoBaseDados(i.ligacao)), "");
     EXPECT_EQ(DiferencasArvore(arvoreRef, ArvorePastas(i.raiz)), "");
+    EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(i.ligacao, i.raiz)), "");
   }
 }
 

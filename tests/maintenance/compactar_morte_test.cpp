@@ -154,7 +154,12 @@ TEST_F(CompactarMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
   Pronta ref = Preparar(CopiaDe(modelo, QStringLiteral("ref")));
   const ResultadoProcesso r = Correr(ref);
   ASSERT_EQ(r.codigo, 0) << Relatorio(r);
-  EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(ref.i->ligacao, ref.i->raiz)), "");
+  // The folders of the codes that no client holds any more stay, emptied, for "Pastas sem
+  // Cliente"; nothing else is new.
+  QStringList deixadas = LinhasConsulta(modelo.ligacao, QStringLiteral("select codcliente from clientes"));
+  for (const QString& c : LinhasConsulta(ref.i->ligacao, QStringLiteral("select codcliente from clientes")))
+    deixadas.removeAll(c);
+  EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(ref.i->ligacao, ref.i->raiz), deixadas), "");
   const Foto fotoRef = FotoBaseDados(ref.i->ligacao);
   const Arvore arvoreRef = ArvorePastas(ref.i->raiz);
 
@@ -197,7 +202,7 @@ TEST_F(CompactarMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
     ASSERT_EQ(fim.codigo, 0) << Relatorio(fim);
     EXPECT_EQ(DiferencasFoto(fotoRef, FotoBaseDados(i.ligacao)), "");
     EXPECT_EQ(DiferencasArvore(arvoreRef, ArvorePastas(i.raiz)), "");
-    EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(i.ligacao, i.raiz)), "");
+    EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(i.ligacao, i.raiz), deixadas), "");
   }
 }
 

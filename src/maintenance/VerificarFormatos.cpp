@@ -102,6 +102,21 @@ QString AchadosTexto(const ResultadoVerificar& r) {
   if (r.cancelado) s += QStringLiteral("Verificação cancelada: a lista está incompleta.\n");
   for (TipoAchado tipo : TiposAchado()) {
     bool titulo = false;
+    if (TipoInformativo(tipo)) {
+      // Told in one line: how many files in how many folders.
+      qint64 ficheiros = 0, pastas = 0;
+      for (const Achado& a : r.achados) {
+        if (a.tipo != tipo) continue;
+        ficheiros += a.quantidade;
+        ++pastas;
+      }
+      if (pastas > 0)
+        s += QStringLiteral("\n%1\n  %2\n  - %3 ficheiros em %4 pastas\n")
+                 .arg(TituloTipo(tipo), ExplicacaoTipo(tipo))
+                 .arg(ficheiros)
+                 .arg(pastas);
+      continue;
+    }
     for (const Achado& a : r.achados) {
       if (a.tipo != tipo) continue;
       if (!titulo) {

@@ -229,6 +229,7 @@ TEST_F(Verificar, LinhaDeComandoFormatosECodigosDeSaida) {
   EXPECT_EQ(r.codigo, 1) << Relatorio(r);
   EXPECT_TRUE(r.saida.startsWith(QStringLiteral("Problemas encontrados: 1\n"))) << Relatorio(r);
   EXPECT_TRUE(r.saida.contains(ExplicacaoTipo(TipoAchado::LinhaSemCliente))) << Relatorio(r);
+  EXPECT_TRUE(r.saida.contains(QStringLiteral("  - 1 ficheiros em 1 pastas\n"))) << Relatorio(r);
 
   // Usage errors, before any login.
   for (const QStringList& args : {QStringList{QStringLiteral("verificar"), QStringLiteral("--formato"), QStringLiteral("xml")},
@@ -273,6 +274,22 @@ TEST_F(Verificar, JanelaMostraExplicaEGuarda) {
   EXPECT_EQ(numeracao::LerConteudo(tsv), AchadosTsv(*janela.Resultado()).toUtf8());
   EXPECT_FALSE(janela.Guardar(destino.filePath(QStringLiteral("nao/existe/v.txt"))));
   EXPECT_EQ(interacao.mensagens.size(), 1);
+}
+
+// The demo installation is sound but for the client folders it plants to show the tools.
+class VerificarDemo : public numeracao::NumeracaoTeste {
+ protected:
+  bool ComEsquema() const override { return false; }
+};
+
+TEST_F(VerificarDemo, SoAsPastasQueADemoPlanta) {
+  numeracao::Instalacao& i = InstalacaoGerada(
+      QStringLiteral("demo"), {QStringLiteral("--perfil"), QStringLiteral("demo"), QStringLiteral("--clientes"),
+                               QStringLiteral("60"), QStringLiteral("--processos"), QStringLiteral("240"),
+                               QStringLiteral("--dependentes"), QStringLiteral("2000")});
+  EXPECT_EQ(AchadosVerificacao(i.ligacao, i.raiz),
+            QStringList({"pasta-sem-cliente|C2003.0|C2003.0|2", "pasta-sem-cliente|D'Ávila|D'Ávila|1",
+                         "pasta-sem-cliente|Documentos antigos|Documentos antigos|1"}));
 }
 
 // The check that the bulk tools' tests end with.

@@ -103,10 +103,11 @@ int main(int argc, char** argv) {
                                  QStringLiteral("--database=") + bd, QStringLiteral("-e"),
                                  leituras.join(QLatin1Char(' '))};
 
-    // Each measured twice, the better time kept (the first run warms the caches).
+    // Each measured three times, the best time kept (the first run warms the caches; the
+    // machine may be busy with other work).
     double selects = 1e9, find = 1e9, c = 1e9;
     ResultadoVerificar r;
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 3; ++k) {
       selects = std::min(selects, Correr(QStringLiteral("mariadb"), cliente));
       find = std::min(find, Correr(QStringLiteral("find"), {raiz}));
       InteracaoTempos i;

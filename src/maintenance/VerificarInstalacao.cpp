@@ -133,35 +133,40 @@ void VerificarTrabalhos(Verificacao& v) {
 }
 
 void VerificarClientesProcessos(Verificacao& v) {
+  auto texto = [](char** valores, unsigned long* tamanhos, int i) {
+    return valores[i] ? QString::fromUtf8(valores[i], qsizetype(tamanhos[i])) : QString();
+  };
   if (v.TemColuna(kClientes, kCodCliente)) {
     // Grouped as the database compares the codes: a group of more than one is a duplicate.
-    QSqlQuery q = Executar(v.l, QStringLiteral("select codcliente, count(*) from clientes where codcliente is not "
-                                               "null group by codcliente"));
-    while (q.next()) {
-      const QString codigo = q.value(0).toString();
-      v.clientes << codigo;
-      v.codigosClientes.insert(codigo.toUtf8());
-      if (q.value(1).toLongLong() > 1)
-        v.Juntar(TipoAchado::CodigoDuplicado, QStringLiteral("clientes.codcliente"), codigo, q.value(1).toLongLong());
-    }
+    LerEmFluxo(v.l, QStringLiteral("select codcliente, count(*) from clientes where codcliente is not null group by "
+                                   "codcliente"),
+               [&](char** valores, unsigned long* tamanhos) {
+                 const QString codigo = texto(valores, tamanhos, 0);
+                 v.clientes << codigo;
+                 v.codigosClientes.insert(QByteArray(valores[0], qsizetype(tamanhos[0])));
+                 if (const qint64 n = QByteArray(valores[1]).toLongLong(); n > 1)
+                   v.Juntar(TipoAchado::CodigoDuplicado, QStringLiteral("clientes.codcliente"), codigo, n);
+                 return true;
+               });
   }
   if (!v.TemColuna(kProcessos, kCodProcesso)) return;
   const bool comCliente = v.TemColuna(kProcessos, kCodCliente);
-  QSqlQuery q = Executar(v.l, QStringLiteral("select codprocesso, count(*), %1 from processos where codprocesso is "
-                                             "not null group by codprocesso")
-                                  .arg(comCliente ? QStringLiteral("min(codcliente)") : QStringLiteral("null")));
-  while (q.next()) {
-    const QString codigo = q.value(0).toString();
-    const QString dono = q.value(2).toString();
-    v.processos.push_back({codigo, dono});
-    v.codigosProcessos.insert(codigo.toUtf8());
-    if (q.value(1).toLongLong() > 1)
-      v.Juntar(TipoAchado::CodigoDuplicado, QStringLiteral("processos.codprocesso"), codigo, q.value(1).toLongLong());
-  }
+  LerEmFluxo(v.l, QStringLiteral("select codprocesso, count(*), %1 from processos where codprocesso is not null "
+                                 "group by codprocesso")
+                      .arg(comCliente ? QStringLiteral("min(codcliente)") : QStringLiteral("null")),
+             [&](char** valores, unsigned long* tamanhos) {
+               const QString codigo = texto(valores, tamanhos, 0);
+               v.processos.push_back({codigo, texto(valores, tamanhos, 2)});
+               v.codigosProcessos.insert(QByteArray(valores[0], qsizetype(tamanhos[0])));
+               if (const qint64 n = QByteArray(valores[1]).toLongLong(); n > 1)
+                 v.Juntar(TipoAchado::CodigoDuplicado, QStringLiteral("processos.codprocesso"), codigo, n);
+               return true;
+             });
   if (!comCliente || !v.TemColuna(kClientes, kCodCliente)) return;
   for (const auto& [codigo, dono] : v.processos)
     if (!dono.isEmpty() && !v.codigosClientes.contains(dono.toUtf8()))
-      v.JuntarCandidato(Classe::Cliente, TipoAchado::ProcessoSemCliente, QStringLiteral("processos.codcliente"), dono, 1);
+      v.JuntarCandidato(Classe::Cliente, TipoAchado::ProcessoSemCliente, QStringLiteral("processos.codcliente"), dono,
+                        1);
 }
 
 void VerificarTabela(Verificacao& v, const QString& tabela) {
@@ -205,20 +210,21 @@ void VerificarTabela(Verificacao& v, const QString& tabela) {
                  const int i = k++;
                  const int dono = c.tipo == TipoCodigo::Nota ? k++ : -1;
                  if (valores[i] == nullptr || tamanhos[i] == 0) continue;
-                 const QByteArray codigo = QByteArray::fromRawData(valores[i], qsizetype(tamanhos[i]));
+                 const char* codigo = valores[i];
+                 const qsizetype n = qsizetype(tamanhos[i]);
                  switch (c.tipo) {
                    case TipoCodigo::Cliente:
-                     if (!v.codigosClientes.contains(codigo))
+                     if (!v.codigosClientes.contains(codigo, n))
                        v.JuntarCandidato(Classe::Cliente, TipoAchado::LinhaSemCliente, c.local,
                                          texto(valores[i], tamanhos[i]), 1);
                      break;
                    case TipoCodigo::Processo:
-                     if (!v.codigosProcessos.contains(codigo))
+                     if (!v.codigosProcessos.contains(codigo, n))
                        v.JuntarCandidato(Classe::Processo, TipoAchado::LinhaSemProcesso, c.local,
                                          texto(valores[i], tamanhos[i]), 1);
                      break;
                    case TipoCodigo::Conta:
-                     if (!(codigo.startsWith('C') && v.codigosClientes.contains(codigo.mid(1))))
+                     if (!(codigo[0] == 'C' && v.codigosClientes.contains(codigo + 1, n - 1)))
                        v.JuntarCandidato(Classe::Conta, TipoAchado::ContaSemCliente, c.local,
                                          texto(valores[i], tamanhos[i]), 1);
                      break;
@@ -226,18 +232,18 @@ void VerificarTabela(Verificacao& v, const QString& tabela) {
                      // Only the notes of clients and processes are the console's.
                      const QString tabelaDona =
                          valores[dono] ? texto(valores[dono], tamanhos[dono]).toLower() : QString();
-                     if (tabelaDona == kClientes && !v.codigosClientes.contains(codigo))
+                     if (tabelaDona == kClientes && !v.codigosClientes.contains(codigo, n))
                        v.JuntarCandidato(Classe::Cliente, TipoAchado::NotaSemRegisto,
                                          c.local + QStringLiteral(" (clientes)"), texto(valores[i], tamanhos[i]), 1);
-                     if (tabelaDona == kProcessos && !v.codigosProcessos.contains(codigo))
+                     if (tabelaDona == kProcessos && !v.codigosProcessos.contains(codigo, n))
                        v.JuntarCandidato(Classe::Processo, TipoAchado::NotaSemRegisto,
                                          c.local + QStringLiteral(" (processos)"), texto(valores[i], tamanhos[i]), 1);
                      break;
                    }
                    case TipoCodigo::Caminho:
-                     if (codigo.size() >= pendentes.size() &&
-                         qstrnicmp(codigo.constData(), pendentes.constData(), size_t(pendentes.size())) == 0)
-                       v.caminhos << texto(valores[i] + pendentes.size(), tamanhos[i] - pendentes.size());
+                     if (n >= pendentes.size() && qstrnicmp(codigo, pendentes.constData(), size_t(pendentes.size())) == 0)
+                       v.caminhos << QByteArray(valores[i] + pendentes.size(),
+                                                qsizetype(tamanhos[i]) - pendentes.size());
                      break;
                  }
                }

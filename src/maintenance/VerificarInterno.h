@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QByteArrayList>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -15,6 +18,52 @@
 #include "maintenance/VerificarInstalacao.h"
 
 namespace tabrivo::verificar {
+
+// A set of codes (UTF-8 bytes) looked up millions of times in a pass: open addressing over
+// a flat table, one probe into memory for most lookups.
+class ConjuntoCodigos {
+ public:
+  void insert(const QByteArray& codigo) {
+    if ((codigos_.size() + 1) * 2 > qsizetype(tabela_.size())) Crescer();
+    Colocar(Hash(codigo.constData(), codigo.size()), codigos_.size());
+    codigos_ << codigo;
+  }
+  bool contains(const char* dados, qsizetype n) const {
+    if (tabela_.empty()) return false;
+    const quint64 h = Hash(dados, n);
+    for (size_t i = size_t(h) & (tabela_.size() - 1);; i = (i + 1) & (tabela_.size() - 1)) {
+      const Entrada& e = tabela_[i];
+      if (e.indice < 0) return false;
+      if (e.hash == h && codigos_[e.indice].size() == n && memcmp(codigos_[e.indice].constData(), dados, size_t(n)) == 0)
+        return true;
+    }
+  }
+  bool contains(const QByteArray& codigo) const { return contains(codigo.constData(), codigo.size()); }
+
+ private:
+  struct Entrada {
+    quint64 hash = 0;
+    qsizetype indice = -1;
+  };
+  static quint64 Hash(const char* dados, qsizetype n) {
+    quint64 h = 1469598103934665603ull;  // FNV-1a
+    for (qsizetype i = 0; i < n; ++i) h = (h ^ quint8(dados[i])) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  void Colocar(quint64 h, qsizetype indice) {
+    size_t i = size_t(h) & (tabela_.size() - 1);
+    while (tabela_[i].indice >= 0) i = (i + 1) & (tabela_.size() - 1);
+    tabela_[i] = {h, indice};
+  }
+  void Crescer() {
+    std::vector<Entrada> antiga(std::max<size_t>(64, tabela_.size() * 2));
+    antiga.swap(tabela_);
+    for (const Entrada& e : antiga)
+      if (e.indice >= 0) Colocar(e.hash, e.indice);
+  }
+  QByteArrayList codigos_;
+  std::vector<Entrada> tabela_;
+};
 
 // What a code is looked up against.
 enum class Classe { Cliente, Processo, Conta };
@@ -46,11 +95,11 @@ struct Verificacao {
   // client.
   QStringList clientes;
   std::vector<std::pair<QString, QString>> processos;
-  QSet<QByteArray> codigosClientes, codigosProcessos;  // the same codes in UTF-8, for looking up by text
+  ConjuntoCodigos codigosClientes, codigosProcessos;  // the same codes in UTF-8, for looking up by text
   // The codes looked up again as the database compares them, by (kind, place, code).
   QMap<std::tuple<int, QString, QString>, Candidato> candidatos;
-  // The stored document paths under the document root, without "Pendentes\".
-  QStringList caminhos;
+  // The stored document paths under the document root, without "Pendentes\", in UTF-8.
+  QByteArrayList caminhos;
 
   // Findings keyed by (kind, place, code): repeated ones add up.
   QMap<std::tuple<int, QString, QString>, Achado> achados;

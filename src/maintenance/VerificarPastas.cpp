@@ -117,27 +117,53 @@ bool VerificarPastas(Verificacao& v, ResultadoVerificar& r) {
   Arvore a;
   if (!Percorrer(v, a)) return false;
 
-  // Stored documents with no file, per client folder.
+  // Stored documents with no file, per client folder: a document whose client folder is
+  // not there at all needs no further look; the others are looked up among the files, which
+  // are marked as named.
   v.i.Progresso(QStringLiteral("A comparar os documentos registados com os ficheiros"));
-  QSet<QString> ficheiros, registados, pastasComDocumentos;
+  QHash<QString, qsizetype> ficheiros;  // key -> index in a.ficheiros
   ficheiros.reserve(a.ficheiros.size());
-  registados.reserve(v.caminhos.size());
-  for (const QString& f : a.ficheiros) ficheiros.insert(Chave(f));
+  for (qsizetype k = 0; k < a.ficheiros.size(); ++k) ficheiros.insert(Chave(a.ficheiros[k]), k);
+  QSet<QString> pastasDaArvore;
+  for (const QString& c : a.clientes) pastasDaArvore.insert(c.toCaseFolded());
+  std::vector<bool> nomeados(size_t(a.ficheiros.size()), false);
+  // Per client folder named by the paths (as stored): whether the tree has it, and how many
+  // of its documents have no file.
+  struct Pasta {
+    QString nome;
+    bool naArvore = false;
+    qint64 semFicheiro = 0;
+  };
+  QHash<QByteArray, Pasta> pastas;
+  for (const QByteArray& c : v.caminhos) {
+    const qsizetype barra = c.indexOf('\\');
+    const QByteArray segmento = barra < 0 ? c : c.left(barra);
+    auto p = pastas.find(segmento);
+    if (p == pastas.end()) {
+      Pasta nova;
+      nova.nome = QString::fromUtf8(segmento);
+      nova.naArvore = pastasDaArvore.contains(nova.nome.toCaseFolded());
+      p = pastas.insert(segmento, nova);
+    }
+    const auto f = p->naArvore ? ficheiros.constFind(Chave(QString::fromUtf8(c))) : ficheiros.cend();
+    if (f == ficheiros.cend())
+      ++p->semFicheiro;
+    else
+      nomeados[size_t(*f)] = true;
+  }
+  QSet<QString> pastasComDocumentos;
   QHash<QString, qint64> semFicheiro;
-  for (const QString& c : v.caminhos) {
-    const QString chave = Chave(c);
-    const qsizetype barra = c.indexOf(QLatin1Char('\\'));
-    const QString pasta = barra < 0 ? c : c.left(barra);
-    if (!ficheiros.contains(chave)) ++semFicheiro[pasta];
-    registados.insert(chave);
-    pastasComDocumentos.insert(ChaveCodigo(pasta));
+  for (const Pasta& p : pastas) {
+    pastasComDocumentos.insert(ChaveCodigo(p.nome));
+    if (p.semFicheiro > 0) semFicheiro[p.nome] += p.semFicheiro;
   }
   for (auto it = semFicheiro.cbegin(); it != semFicheiro.cend(); ++it)
     v.Juntar(TipoAchado::DocumentoSemFicheiro, QStringLiteral("Pendentes\\") + it.key(), it.key(), it.value());
   // Files that no document names, per client folder (told, not a fault).
   QHash<QString, qint64> semRegisto;
-  for (const QString& f : a.ficheiros) {
-    if (registados.contains(Chave(f))) continue;
+  for (qsizetype k = 0; k < a.ficheiros.size(); ++k) {
+    if (nomeados[size_t(k)]) continue;
+    const QString& f = a.ficheiros[k];
     const qsizetype barra = f.indexOf(QLatin1Char('/'));
     ++semRegisto[barra < 0 ? QStringLiteral(".") : f.left(barra)];
     if (v.p.listarFicheiros) r.ficheirosSemRegisto << f;

@@ -34,10 +34,13 @@ class Verificar : public PastasInstalacao {
     Cliente(QStringLiteral("00002"));
     Processo(QStringLiteral("00001"), QStringLiteral("00001.0001"));
     Processo(QStringLiteral("00002"), QStringLiteral("00002.0001"));
-    Sql("insert into agenda (codcliente, codprocesso) values ('00001', '00001.0001'), (null, null), ('00002', null)");
+    // Codes that the database takes as its clients' and processes' though their text differs
+    // (a trailing blank, letter case) name them all the same.
+    Sql("insert into agenda (codcliente, codprocesso) values ('00001', '00001.0001'), (null, null), ('00002', null), "
+        "('00001 ', '00001.0001 ')");
     Sql("insert into logs (codcliente, codprocesso) values ('00002', '00002.0001')");
-    Sql("insert into contasc (codigo, codprocesso) values ('C00001', '00001.0001')");
-    Sql("insert into popups (tabela, chave) values ('clientes', '00001'), ('processos', '00002.0001'), "
+    Sql("insert into contasc (codigo, codprocesso) values ('C00001', '00001.0001'), ('C00002 ', '00002.0001')");
+    Sql("insert into popups (tabela, chave) values ('clientes', '00001'), ('Processos', '00002.0001 '), "
         "('outra', 'x')");
     Sql("insert into planos (id, codcliente, codprocesso) values (1, '00001', '00001.0001')");
     Sql("insert into planoslinhas (PlanoID) values (1), (1)");

@@ -10,6 +10,7 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
 #include "maintenance/CatalogoCodigos.h"
+#include "maintenance/PlanoRetomavel.h"
 #include "maintenance/VerificarInterno.h"
 #include "query/MotorQuery.h"
 
@@ -96,9 +97,15 @@ void VerificarTrabalhos(Verificacao& v) {
   QSet<QString> conhecidas;
   for (const Trabalho& t : Trabalhos()) {
     QStringList presentes;
+    bool aMeio = false;  // a plan stopped while it was being made
     for (const QString& tabela : t.tabelas) {
-      conhecidas.insert(tabela);
+      const QString nova = tabela + PlanoRetomavel::kSufixoNovo;
+      conhecidas << tabela << nova;
       if (v.tabelas.contains(tabela)) presentes << tabela;
+      if (v.tabelas.contains(nova)) {
+        presentes << nova;
+        aMeio = true;
+      }
     }
     if (presentes.isEmpty()) continue;
     qint64 porFazer = 0;
@@ -109,8 +116,12 @@ void VerificarTrabalhos(Verificacao& v) {
                         .toLongLong();
     // A merge of clients keeps its mapping, every row converted, once it has ended.
     if (t.mapaFica && porFazer == 0) continue;
+    QString detalhe = QString::fromUtf8(t.continuar).arg(porFazer);
+    if (aMeio) detalhe += QStringLiteral("; as tabelas terminadas em \"%1\" são de um plano que não acabou de ser "
+                                         "feito e a próxima execução apaga-as")
+                              .arg(PlanoRetomavel::kSufixoNovo);
     v.Juntar(TipoAchado::TrabalhoPorTerminar, presentes.join(QStringLiteral(", ")), QString::fromUtf8(t.nome),
-             porFazer, QString::fromUtf8(t.continuar).arg(porFazer));
+             porFazer, detalhe);
   }
   // The staging copies of a merge of clients ("tmp_" + a product table) and any other work
   // table a run left behind.

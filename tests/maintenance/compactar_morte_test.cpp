@@ -2,6 +2,7 @@
 // gone: the uninterrupted run against the rules, the same plan continued client by client
 // (as a plan of an earlier version is), and runs killed at chosen points (as if the machine
 // stopped) and continued.
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "cli/InstalacaoTeste.h"
@@ -189,6 +190,10 @@ TEST_F(CompactarMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
         const bool plano = ExisteTabela(i.ligacao, QStringLiteral("tmp_compactar_clientes"));
         EXPECT_EQ(plano, c.plano >= 0);
         if (plano) {
+          // The check tells the unfinished compaction.
+          EXPECT_TRUE(AchadosVerificacao(i.ligacao, i.raiz).filter(QRegularExpression(
+                                                                       QStringLiteral("^trabalho-por-terminar\\|tmp_compactar_clientes.*\\|compactação\\|")))
+                          .size() == 1);
           EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("feito"), QStringLiteral("tmp_compactar_estado"),
                                QStringLiteral("passo = 'bd'"))
                         .toInt(),

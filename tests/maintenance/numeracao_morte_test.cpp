@@ -191,6 +191,12 @@ TEST_F(NumeracaoMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
           Correr(p, primeira ? QStringList() : QStringList{QStringLiteral("--continuar")}, morte);
       ASSERT_EQ(morta.codigo, -1) << "not killed at " << morte << "\n" << Relatorio(morta);
       if (primeira) {
+        // The check tells the unfinished renumbering while its work tables are there.
+        if (ExisteTabela(i.ligacao, QStringLiteral("tmpcli"))) {
+          EXPECT_TRUE(AchadosVerificacao(i.ligacao, i.raiz)
+                          .filter(QStringLiteral("trabalho-por-terminar|tmpcli, tmppro, tmpnumeracao|renumeração|"))
+                          .size() == 1);
+        }
         EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("feito"), QStringLiteral("tmpnumeracao"), QStringLiteral("passo = 'bd'")).toInt(),
                   c.baseDadosFeita ? 1 : 0);
         EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("count(*)"), QStringLiteral("clientes"),

@@ -181,6 +181,32 @@ TEST_F(Verificar, NumeracaoAntigaELarguras) {
   }
 }
 
+TEST_F(Verificar, ExecucoesPorTerminarComOQueContinuarFaria) {
+  // A merge of clients that ended keeps its mapping, every row converted: nothing to tell.
+  Sql("create table tmpclijc (codcliente1 varchar(50), codcliente2 varchar(50), convertido int default 0)");
+  Sql("create table tmpprojc (codprocesso1 varchar(50), codprocesso2 varchar(50), convertido int default 0)");
+  Sql("insert into tmpclijc values ('A', 'z1', 1)");
+  EXPECT_EQ(Linhas(Correr()), QStringList());
+
+  Sql("insert into tmpprojc values ('A.1', 'z1.1', 0), ('A.2', 'z1.2', 0)");
+  Sql("create table tmp_agenda like agenda");
+  Sql("create table tmp_compactar_clientes_novo (codcliente1 varchar(50), convertido int default 0)");
+  Sql("create table tmpimportacao (x int)");
+  const ResultadoVerificar r = Correr();
+  EXPECT_EQ(Linhas(r), QStringList({"trabalho-por-terminar|tmp_agenda|junção de clientes|1",
+                                    "trabalho-por-terminar|tmp_compactar_clientes_novo|compactação|0",
+                                    "trabalho-por-terminar|tmpclijc, tmpprojc|junção de clientes|2",
+                                    "trabalho-por-terminar|tmpimportacao||0"}));
+  for (const Achado& a : r.achados) {
+    if (a.local == QLatin1String("tmpclijc, tmpprojc")) {
+      EXPECT_TRUE(a.detalhe.contains(QStringLiteral("converte os 2 clientes e processos"))) << a.detalhe.toStdString();
+    }
+    if (a.local.endsWith(QLatin1String("_novo"))) {
+      EXPECT_TRUE(a.detalhe.contains(QStringLiteral("\"_novo\""))) << a.detalhe.toStdString();
+    }
+  }
+}
+
 TEST_F(Verificar, CancelarDeixaAListaIncompleta) {
   Plantar();
   if (HasFatalFailure()) return;

@@ -5,7 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -303,6 +306,35 @@ TEST_F(Verificar, JanelaMostraExplicaEGuarda) {
   EXPECT_EQ(numeracao::LerConteudo(tsv), AchadosTsv(*janela.Resultado()).toUtf8());
   EXPECT_FALSE(janela.Guardar(destino.filePath(QStringLiteral("nao/existe/v.txt"))));
   EXPECT_EQ(interacao.mensagens.size(), 1);
+}
+
+// "Cancelar" in the progress dialog stops the check at its next step; the window tells it.
+TEST_F(Verificar, JanelaCancelarNoDialogoDeProgresso) {
+  frmVerificarInstalacao janela(&interacao);
+  janela.Init(definicoes);
+  janela.show();
+  // The check waits on clientes until the dialog's button has been pressed.
+  Sql("lock tables clientes write");
+  QTimer relogio;
+  int vezes = 0;
+  QObject::connect(&relogio, &QTimer::timeout, &janela, [&] {
+    for (QProgressDialog* d : janela.findChildren<QProgressDialog*>())
+      if (d->isVisible()) {
+        QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+        vezes = 100000;
+      }
+    if (++vezes > 2000) {  // at the latest after some seconds
+      relogio.stop();
+      Sql("unlock tables");
+    }
+  });
+  relogio.start(5);
+  Controlo<QPushButton>(janela, "cmdVerificar")->click();
+  relogio.stop();
+  ASSERT_NE(janela.Resultado(), nullptr);
+  EXPECT_TRUE(janela.Resultado()->cancelado);
+  EXPECT_EQ(interacao.Textos(), QStringList{QStringLiteral("Operação cancelada.")});
+  EXPECT_TRUE(Controlo<QLabel>(janela, "lblResumo")->text().contains(QStringLiteral("cancelada")));
 }
 
 // The demo installation is sound but for the client folders it plants to show the tools.

@@ -66,6 +66,8 @@ constexpr Comando kComandos[] = {
     {Utilitarios, nullptr, nullptr, nullptr, nullptr, Modal, false},
     {Utilitarios, "PastasSemCliente", "Pastas sem Cliente", "PASTASSEMCLIENTE", "frmPastasSemCliente",
      NaoModal, false},
+    {Utilitarios, "VerificarInstalacao", "Verificar Instalação", "VERIFICARINSTALACAO", "frmVerificarInstalacao",
+     NaoModal, false},
     {Utilitarios, nullptr, nullptr, nullptr, nullptr, Modal, false},
     {Utilitarios, "ImportacaoPrimavera", "Importação PRIMAVERA", "IMPORTACAOPRIMAVERA",
      "frmImportacaoPrimavera", NaoModal, false},

@@ -8,6 +8,7 @@
 #include "maintenance/frmJuntarProcessos.h"
 #include "maintenance/frmMudarNumeracao.h"
 #include "maintenance/frmPastasSemCliente.h"
+#include "maintenance/frmVerificarInstalacao.h"
 #include "query/frmQuery.h"
 #include "shell/frmLoginBD.h"
 #include "shell/frmMudarPassword.h"
@@ -34,6 +35,8 @@ void RegistarJanelasConsola(frmPrincipal& principal) {
                            [](QWidget& janela) { static_cast<frmMudarNumeracao&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("PastasSemCliente"), CriarJanelaPadrao<frmPastasSemCliente>(),
                            [](QWidget& janela) { static_cast<frmPastasSemCliente&>(janela).Init(); });
+  principal.RegistarJanela(QStringLiteral("VerificarInstalacao"), CriarJanelaPadrao<frmVerificarInstalacao>(),
+                           [](QWidget& janela) { static_cast<frmVerificarInstalacao&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("Teste"), CriarJanelaPadrao<frmEstruturaTeste>(),
                            [](QWidget& janela) { static_cast<frmEstruturaTeste&>(janela).Init(); });
 }

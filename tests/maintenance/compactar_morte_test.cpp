@@ -2,10 +2,12 @@
 // gone: the uninterrupted run against the rules, the same plan continued client by client
 // (as a plan of an earlier version is), and runs killed at chosen points (as if the machine
 // stopped) and continued.
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "cli/InstalacaoTeste.h"
 #include "numeracao_apoio.h"
+#include "verificar_apoio.h"
 
 namespace tabrivo::teste::numeracao {
 namespace {
@@ -149,9 +151,16 @@ TEST_F(CompactarMorte, ContinuadaClienteAClienteDaOMesmoFimQueDeUmaVez) {
 
 TEST_F(CompactarMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
   Instalacao& modelo = Modelo();
+  const QStringList achadosAntes = AchadosVerificacao(modelo.ligacao, modelo.raiz);
   Pronta ref = Preparar(CopiaDe(modelo, QStringLiteral("ref")));
   const ResultadoProcesso r = Correr(ref);
   ASSERT_EQ(r.codigo, 0) << Relatorio(r);
+  // The folders of the codes that no client holds any more stay, emptied, for "Pastas sem
+  // Cliente"; nothing else is new.
+  QStringList deixadas = LinhasConsulta(modelo.ligacao, QStringLiteral("select codcliente from clientes"));
+  for (const QString& c : LinhasConsulta(ref.i->ligacao, QStringLiteral("select codcliente from clientes")))
+    deixadas.removeAll(c);
+  EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(ref.i->ligacao, ref.i->raiz), deixadas), "");
   const Foto fotoRef = FotoBaseDados(ref.i->ligacao);
   const Arvore arvoreRef = ArvorePastas(ref.i->raiz);
 
@@ -181,6 +190,10 @@ TEST_F(CompactarMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
         const bool plano = ExisteTabela(i.ligacao, QStringLiteral("tmp_compactar_clientes"));
         EXPECT_EQ(plano, c.plano >= 0);
         if (plano) {
+          // The check tells the unfinished compaction.
+          EXPECT_TRUE(AchadosVerificacao(i.ligacao, i.raiz).filter(QRegularExpression(
+                                                                       QStringLiteral("^trabalho-por-terminar\\|tmp_compactar_clientes.*\\|compactação\\|")))
+                          .size() == 1);
           EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("feito"), QStringLiteral("tmp_compactar_estado"),
                                QStringLiteral("passo = 'bd'"))
                         .toInt(),
@@ -194,6 +207,7 @@ TEST_F(CompactarMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
     ASSERT_EQ(fim.codigo, 0) << Relatorio(fim);
     EXPECT_EQ(DiferencasFoto(fotoRef, FotoBaseDados(i.ligacao)), "");
     EXPECT_EQ(DiferencasArvore(arvoreRef, ArvorePastas(i.raiz)), "");
+    EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(i.ligacao, i.raiz), deixadas), "");
   }
 }
 

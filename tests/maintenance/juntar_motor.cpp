@@ -6,6 +6,7 @@
 #include "juntar_apoio.h"
 #include "maintenance/CatalogoCodigos.h"
 #include "support/InteracaoTeste.h"
+#include "verificar_apoio.h"
 
 namespace tabrivo::teste {
 namespace {
@@ -207,6 +208,8 @@ TEST_F(Juntar, EveryTableFollowsTheProcessAndNothingElseChanges) {
   Executar(ligacao,
            QStringLiteral("insert into popups (tabela, chave) values ('processos', ?), ('clientes', ?)"),
            {p, QStringLiteral("00001")});
+  ASSERT_TRUE(QDir().mkpath(raiz));
+  const QStringList achadosAntes = AchadosVerificacao(ligacao, raiz);
 
   // The plan counts the rows and changes none of them.
   QStringList antes;
@@ -235,6 +238,7 @@ TEST_F(Juntar, EveryTableFollowsTheProcessAndNothingElseChanges) {
   }
   EXPECT_EQ(Linhas(QStringLiteral("select tabela, chave from popups order by tabela")),
             (QStringList{"clientes|00001", "processos|00023.0001"}));
+  EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(ligacao, raiz)), "");
 }
 
 TEST_F(Juntar, FoldersMoveAndTheirDocumentPathsFollow) {
@@ -404,6 +408,7 @@ TEST_F(Juntar, StoppedRunContinuesWithTheSameSelection) {
   for (const char* p : {"00001.0001", "00001.0002", "00001.0002 A", "00001.0003"})
     PastaProcesso(o, QString::fromLatin1(p));
   const auto p = Parametros(o, d, {}, QStringLiteral("0003"));
+  const QStringList achadosAntes = AchadosVerificacao(ligacao, raiz);
 
   // A stop asked while 00001.0002 moves waits for its suffix, which shares its base.
   InteracaoTeste i;
@@ -441,6 +446,7 @@ TEST_F(Juntar, StoppedRunContinuesWithTheSameSelection) {
   EXPECT_EQ(Linhas(QStringLiteral("select codprocesso, caminho from arqdoc")),
             QStringList({"00023.0008|Pendentes\\00023\\00023.0008\\doc.txt"}));
   EXPECT_EQ(Correr(p).movidos, 0);  // nothing left in the selection
+  EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(ligacao, raiz)), "");
 }
 
 }  // namespace

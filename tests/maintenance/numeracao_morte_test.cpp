@@ -5,6 +5,7 @@
 
 #include "cli/InstalacaoTeste.h"
 #include "numeracao_apoio.h"
+#include "verificar_apoio.h"
 
 namespace tabrivo::teste::numeracao {
 namespace {
@@ -91,6 +92,7 @@ TEST_F(NumeracaoMorte, ConversaoInteiraSegueAsRegras) {
   Pronta p = Preparar(i);
   const Foto antes = FotoBaseDados(i.ligacao);
   const Arvore arvoreAntes = ArvorePastas(i.raiz);
+  const QStringList achadosAntes = AchadosVerificacao(i.ligacao, i.raiz);
 
   const ResultadoProcesso s = Correr(p, {QStringLiteral("--simular")});
   ASSERT_EQ(s.codigo, 0) << Relatorio(s);
@@ -110,6 +112,8 @@ TEST_F(NumeracaoMorte, ConversaoInteiraSegueAsRegras) {
   EXPECT_EQ(m.processos, esperado.processos);
   EXPECT_EQ(DiferencasFoto(FotoEsperada(antes, esperado, 4, 3), FotoBaseDados(i.ligacao)), "");
   EXPECT_EQ(DiferencasArvore(ArvoreEsperada(arvoreAntes, esperado), ArvorePastas(i.raiz)), "");
+  // The old client folders stay for "Pastas sem Cliente"; nothing else is new.
+  EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(i.ligacao, i.raiz), esperado.clientes.keys()), "");
 
   // The run log, line by line, from the plan that the simulation printed.
   QStringList log = {QStringLiteral("Verifica numeração"),
@@ -156,9 +160,11 @@ TEST_F(NumeracaoMorte, ConversaoInteiraSegueAsRegras) {
 TEST_F(NumeracaoMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
   // Each run gets a copy of one generated installation.
   Instalacao& modelo = InstalacaoGerada(QStringLiteral("modelo"), kTamanho);
+  const QStringList achadosAntes = AchadosVerificacao(modelo.ligacao, modelo.raiz);
   Pronta ref = Preparar(CopiaDe(modelo, QStringLiteral("ref")));
   const ResultadoProcesso r = Correr(ref);
   ASSERT_EQ(r.codigo, 0) << Relatorio(r);
+  const QStringList deixadas = LerMapa(ref.i->ligacao).clientes.keys();
   const Foto fotoRef = FotoBaseDados(ref.i->ligacao);
   const Arvore arvoreRef = ArvorePastas(ref.i->raiz);
 
@@ -185,6 +191,12 @@ TEST_F(NumeracaoMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
           Correr(p, primeira ? QStringList() : QStringList{QStringLiteral("--continuar")}, morte);
       ASSERT_EQ(morta.codigo, -1) << "not killed at " << morte << "\n" << Relatorio(morta);
       if (primeira) {
+        // The check tells the unfinished renumbering while its work tables are there.
+        if (ExisteTabela(i.ligacao, QStringLiteral("tmpcli"))) {
+          EXPECT_TRUE(AchadosVerificacao(i.ligacao, i.raiz)
+                          .filter(QStringLiteral("trabalho-por-terminar|tmpcli, tmppro, tmpnumeracao|renumeração|"))
+                          .size() == 1);
+        }
         EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("feito"), QStringLiteral("tmpnumeracao"), QStringLiteral("passo = 'bd'")).toInt(),
                   c.baseDadosFeita ? 1 : 0);
         EXPECT_EQ(ObterTotal(i.ligacao, QStringLiteral("count(*)"), QStringLiteral("clientes"),
@@ -198,6 +210,7 @@ TEST_F(NumeracaoMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
     ASSERT_EQ(fim.codigo, 0) << Relatorio(fim);
     EXPECT_EQ(DiferencasFoto(fotoRef, FotoBaseDados(i.ligacao)), "");
     EXPECT_EQ(DiferencasArvore(arvoreRef, ArvorePastas(i.raiz)), "");
+    EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(i.ligacao, i.raiz), deixadas), "");
   }
 }
 

@@ -68,6 +68,7 @@ const char* const kFerramentas[] = {
     "CriarUtilizador",   "ReporCopia",     "EfectuarCopia",     "JuntaProcessos",
     "CompactarClientes", "Separar",        "IMPORTARPROCESSOS", "Teste",
     "JuntarClientes",    "MudarNumeracao", "PastasSemCliente",  "ImportacaoPrimavera",
+    "VerificarInstalacao",
 };
 
 void RegistarTeste(frmPrincipal& principal, const QString& ferramenta, Diario& diario) {
@@ -124,6 +125,7 @@ TEST_F(ShellPrincipal, MenuComLegendasOrdemESeparadores) {
                                          "MudarNumeracao|Mudar Numeração",
                                          "-",
                                          "PastasSemCliente|Pastas sem Cliente",
+                                         "VerificarInstalacao|Verificar Instalação",
                                          "-",
                                          "ImportacaoPrimavera|Importação PRIMAVERA",
                                      }));
@@ -168,6 +170,7 @@ TEST_F(ShellPrincipal, CadaComandoAbreASuaJanela) {
       {"JuntarClientes", false, false},
       {"MudarNumeracao", false, false},
       {"PastasSemCliente", false, false},
+      {"VerificarInstalacao", false, false},
       {"ImportacaoPrimavera", false, false},
   };
   for (const auto& c : casos) {

@@ -20,6 +20,8 @@
 #include "foundation/modGlobais.h"
 #include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/modOpenFile.h"
+#include "foundation/ui/ExplicarErro.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -103,6 +105,7 @@ frmEfectuarCopia::frmEfectuarCopia(Interacao* interacao, QWidget* pai)
   connect(cmdProcessar, &QPushButton::clicked, this, &frmEfectuarCopia::cmdProcessar_Click);
 
   Form_Load();
+  ui::AjustarFormulario(this);
 }
 
 frmEfectuarCopia::~frmEfectuarCopia() = default;
@@ -136,7 +139,7 @@ void frmEfectuarCopia::cmdProcessar_Click() {
   try {
     Processar();
   } catch (const ErroTabrivo& e) {
-    interacao_->Mensagem(e.Descricao());
+    interacao_->Mensagem(ui::ExplicarErro(e));
   }
 }
 

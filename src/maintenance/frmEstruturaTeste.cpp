@@ -11,6 +11,7 @@
 #include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/modOpenFile.h"
 #include "maintenance/EstruturaTeste.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -52,6 +53,7 @@ frmEstruturaTeste::frmEstruturaTeste(Interacao* interacao, QWidget* pai)
   connect(command1, &QPushButton::clicked, this, &frmEstruturaTeste::Command1_Click);
   connect(command2, &QPushButton::clicked, this, &QDialog::reject);
   connect(command3, &QPushButton::clicked, this, &frmEstruturaTeste::Command3_Click);
+  ui::AjustarFormulario(this);
 }
 
 frmEstruturaTeste::~frmEstruturaTeste() = default;

@@ -11,7 +11,9 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/ExplicarErro.h"
 #include "maintenance/PastasSemCliente.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -59,6 +61,7 @@ frmPastasSemCliente::frmPastasSemCliente(Interacao* interacao, QWidget* pai)
   auto* disposicao = new QHBoxLayout(this);
   disposicao->addLayout(listas, 1);
   disposicao->addLayout(botoes);
+  ui::AjustarFormulario(this);
 }
 
 frmPastasSemCliente::~frmPastasSemCliente() = default;
@@ -94,7 +97,7 @@ void frmPastasSemCliente::ListarPastas() {
       item->setSelected(true);
     }
   } catch (const ErroTabrivo& e) {
-    interacao_->Mensagem(e.Descricao());
+    interacao_->Mensagem(ui::ExplicarErro(e));
   }
 }
 

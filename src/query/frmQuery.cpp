@@ -18,6 +18,7 @@
 
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/ExplicarErro.h"
 #include "foundation/ui/modOpenFile.h"
 #include "query/ModeloResultado.h"
 #include "query/SessaoQuery.h"
@@ -249,7 +250,7 @@ void frmQuery::Terminado(const ResultadoExecucao& resultado) {
 void frmQuery::Falhou(const QString& erro) {
   modelo_->Limpar();
   temResultado_ = false;
-  MostraMensagem(erro);
+  MostraMensagem(ui::ExplicarErro(ErroPrograma, erro));
   StatusBarMsg(QString());
   ActualizarAccoes();
 }

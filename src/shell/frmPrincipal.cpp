@@ -10,12 +10,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <exception>
 #include <iterator>
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/ui/InteracaoJanela.h"
+#include "foundation/ui/TamanhoJanela.h"
+#include "foundation/ui/ExplicarErro.h"
 
 namespace tabrivo {
 
@@ -128,6 +131,7 @@ void frmPrincipal::ConstruirMenu() {
   mnuJanelas_->setObjectName(QStringLiteral("mnuJanelas"));
   mnuJanelas_->menuAction()->setObjectName(QStringLiteral("Janelas"));
   connect(mnuJanelas_, &QMenu::aboutToShow, this, &frmPrincipal::MostrarListaJanelas);
+  MostrarListaJanelas();
 }
 
 void frmPrincipal::RegistarJanela(const QString& nomeFerramenta, CriarJanela criar, IniciarJanela iniciar) {
@@ -166,6 +170,11 @@ void frmPrincipal::AbrirJanela(int indice) {
       } else {
         QMdiSubWindow* sub = mdi_->addSubWindow(janela);
         sub->setAttribute(Qt::WA_DeleteOnClose, comando.abertura == NovaNaoModal);
+        // Opens showing its whole content, within the frame's free area.
+        const int borda = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+        const QSize moldura(2 * borda, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) + borda);
+        const QSize livre = mdi_->isVisible() ? mdi_->viewport()->size() - moldura : QSize();
+        sub->resize(ui::TamanhoInicial(*janela, livre) + moldura);
       }
       if (comando.abertura != NovaNaoModal) unicas_.insert(ferramenta, janela);
     } else if (registo->iniciar) {
@@ -189,7 +198,7 @@ void frmPrincipal::AbrirJanela(int indice) {
       }
     }
   } catch (const ErroTabrivo& e) {
-    interacao_->Mensagem(e.Descricao());
+    interacao_->Mensagem(ui::ExplicarErro(e));
   } catch (const std::exception& e) {
     interacao_->Mensagem(QString::fromLocal8Bit(e.what()));
   }
@@ -207,8 +216,18 @@ void frmPrincipal::MostrarListaJanelas() {
     connect(accao, &QAction::triggered, this, [this, alvo = QPointer<QMdiSubWindow>(sub)] {
       if (!alvo) return;
       if (alvo->isMinimized()) alvo->showNormal();
+      // Behind a maximized window it comes to the front, maximized in its turn.
       mdi_->setActiveSubWindow(alvo);
+      alvo->raise();
+      if (QWidget* janela = alvo->widget()) janela->setFocus();
     });
+  }
+  // A menu without entries never opens (and so would never fill itself): it always holds
+  // at least this line.
+  if (mnuJanelas_->isEmpty()) {
+    QAction* nenhuma = mnuJanelas_->addAction(QStringLiteral("(nenhuma janela aberta)"));
+    nenhuma->setObjectName(QStringLiteral("JanelasNenhuma"));
+    nenhuma->setEnabled(false);
   }
 }
 

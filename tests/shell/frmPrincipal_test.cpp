@@ -254,12 +254,16 @@ TEST_F(ShellPrincipal, MenuJanelasListaAsAbertasEActivaAEscolhida) {
   RegistarTeste(principal, "QueryBD", diario);
   QMenu* janelas = Controlo<QMenu>(principal, "mnuJanelas");
   QMdiArea* mdi = Controlo<QMdiArea>(principal, "mdiJanelas");
+  // The menu as it opens on a click: it must open (an empty menu never does) and list.
   auto lista = [&] {
-    emit janelas->aboutToShow();
+    janelas->popup(principal.mapToGlobal(QPoint(0, 0)));
+    EXPECT_TRUE(janelas->isVisible());
     QStringList r;
     for (QAction* a : janelas->actions()) r << a->text();
+    janelas->hide();
     return r;
   };
+  EXPECT_EQ(lista(), QStringList({"(nenhuma janela aberta)"}));
 
   principal.DespacharFerramenta("PastasSemCliente");
   QMdiSubWindow* pastas = mdi->activeSubWindow();
@@ -280,6 +284,16 @@ TEST_F(ShellPrincipal, MenuJanelasListaAsAbertasEActivaAEscolhida) {
   EXPECT_EQ(mdi->activeSubWindow(), pastas);
   EXPECT_EQ(lista(), QStringList({"PastasSemCliente", "QueryBD"}));
   EXPECT_EQ(diario.criadas.count("PastasSemCliente"), 1);
+
+  // Behind a maximized window, the chosen one comes to the front.
+  QMdiSubWindow* query = Visiveis(principal).last();
+  query->showMaximized();
+  mdi->setActiveSubWindow(query);
+  ASSERT_EQ(lista(), QStringList({"PastasSemCliente", "QueryBD"}));
+  janelas->actions().at(0)->trigger();
+  EXPECT_EQ(mdi->activeSubWindow(), pastas);
+  EXPECT_TRUE(pastas->isMaximized());
+  EXPECT_EQ(mdi->subWindowList(QMdiArea::StackingOrder).last(), pastas);
 }
 
 TEST_F(ShellPrincipal, BarraDeEstadoMostraALigacao) {

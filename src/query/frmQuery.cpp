@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -175,6 +176,15 @@ void frmQuery::PreencherTabelas(const QList<TabelaQuery>& tabelas) {
     PreencherCampos(no, t);
   }
   raiz->setExpanded(true);
+  // The list widens to show the tables' names whole, up to a point.
+  tvTabelas_->resizeColumnToContents(0);
+  const int largura = qMin(360, tvTabelas_->columnWidth(0) + tvTabelas_->verticalScrollBar()->sizeHint().width() +
+                                    2 * tvTabelas_->frameWidth() + 8);
+  const QList<int> partes = sepVertical_->sizes();
+  if (partes.size() == 2 && largura > partes[0]) {
+    const int total = partes[0] + partes[1];
+    sepVertical_->setSizes({largura, qMax(total - largura, kMinimoLargura)});
+  }
 }
 
 void frmQuery::PreencherCampos(QTreeWidgetItem* noTabela, const TabelaQuery& tabela) {

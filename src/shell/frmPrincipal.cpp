@@ -80,6 +80,9 @@ constexpr const char* kFecharAoSair[] = {"frmCriarUtilizador", "frmEfectuarCopia
 
 QString Texto(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// Why a command of the menu is greyed out.
+const QString kSemJanela = QStringLiteral("Esta ferramenta ainda não está disponível nesta versão da consola.");
+
 }  // namespace
 
 frmPrincipal::frmPrincipal(const QStringList& argumentos, Interacao* interacao, QWidget* pai)
@@ -114,6 +117,7 @@ void frmPrincipal::ConstruirMenu() {
   menus[Ficheiro]->setObjectName(QStringLiteral("mnuFicheiro"));
   menus[Utilitarios]->setObjectName(QStringLiteral("mnuUtilitarios"));
 
+  for (QMenu* m : menus) m->setToolTipsVisible(true);
   for (const Comando& c : kComandos) {
     QMenu* menu = menus[c.menu];
     if (!c.ferramenta) {
@@ -123,6 +127,8 @@ void frmPrincipal::ConstruirMenu() {
     QAction* accao = menu->addAction(Texto(c.legenda));
     accao->setObjectName(Texto(c.ferramenta));
     accao->setEnabled(false);
+    accao->setToolTip(kSemJanela);
+    accao->setStatusTip(kSemJanela);
     connect(accao, &QAction::triggered, this, [this, accao] { DespacharFerramenta(accao->objectName()); });
     accoes_.insert(accao->objectName(), accao);
   }
@@ -139,6 +145,8 @@ void frmPrincipal::RegistarJanela(const QString& nomeFerramenta, CriarJanela cri
   if (!accao) throw ErroTabrivo(QStringLiteral("O menu não tem o comando ") + nomeFerramenta);
   registos_.insert(nomeFerramenta, Registo{std::move(criar), std::move(iniciar)});
   accao->setEnabled(true);
+  accao->setToolTip(QString());
+  accao->setStatusTip(QString());
 }
 
 void frmPrincipal::DespacharFerramenta(const QString& nomeFerramenta) {
@@ -195,6 +203,16 @@ void frmPrincipal::AbrirJanela(int indice) {
         if (sub->isMinimized()) sub->showNormal();
         sub->show();
         mdi_->setActiveSubWindow(sub);
+        // Placed in cascade, it may reach past the free area: it moves back inside it.
+        if (!sub->isMaximized()) {
+          const QRect area = mdi_->viewport()->rect();
+          QRect g = sub->geometry();
+          if (g.right() > area.right()) g.moveRight(area.right());
+          if (g.bottom() > area.bottom()) g.moveBottom(area.bottom());
+          if (g.left() < 0) g.moveLeft(0);
+          if (g.top() < 0) g.moveTop(0);
+          if (g.topLeft() != sub->pos()) sub->move(g.topLeft());
+        }
       }
     }
   } catch (const ErroTabrivo& e) {
@@ -208,9 +226,12 @@ void frmPrincipal::AbrirJanela(int indice) {
 
 void frmPrincipal::MostrarListaJanelas() {
   mnuJanelas_->clear();
+  QHash<QString, int> vezes;  // windows of the same title are told apart by a number
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {
     if (!sub->isVisible()) continue;
-    QAction* accao = mnuJanelas_->addAction(sub->windowTitle());
+    const int n = ++vezes[sub->windowTitle()];
+    QAction* accao = mnuJanelas_->addAction(n == 1 ? sub->windowTitle()
+                                                   : QStringLiteral("%1 [%2]").arg(sub->windowTitle()).arg(n));
     accao->setCheckable(true);
     accao->setChecked(sub == mdi_->activeSubWindow());
     connect(accao, &QAction::triggered, this, [this, alvo = QPointer<QMdiSubWindow>(sub)] {

@@ -197,6 +197,8 @@ TEST_F(ShellPrincipal, ComandoSemJanelaFicaDesactivadoENaoCorre) {
     QAction* accao = Controlo<QAction>(principal, f);
     EXPECT_TRUE(accao->isVisible()) << f;
     EXPECT_FALSE(accao->isEnabled()) << f;
+    // The greyed-out command says why.
+    EXPECT_TRUE(accao->toolTip().contains("ainda não está disponível")) << f;
     principal.DespacharFerramenta(f);
   }
   EXPECT_TRUE(Visiveis(principal).isEmpty());
@@ -205,6 +207,7 @@ TEST_F(ShellPrincipal, ComandoSemJanelaFicaDesactivadoENaoCorre) {
   Diario diario;
   RegistarTeste(principal, "QueryBD", diario);
   EXPECT_TRUE(Controlo<QAction>(principal, "QueryBD")->isEnabled());
+  EXPECT_FALSE(Controlo<QAction>(principal, "QueryBD")->toolTip().contains("ainda não está disponível"));
   EXPECT_FALSE(Controlo<QAction>(principal, "QueryBD_Mysql")->isEnabled());
   EXPECT_THROW(RegistarTeste(principal, "Janelas", diario), ErroTabrivo);
 }
@@ -269,7 +272,7 @@ TEST_F(ShellPrincipal, MenuJanelasListaAsAbertasEActivaAEscolhida) {
   QMdiSubWindow* pastas = mdi->activeSubWindow();
   principal.DespacharFerramenta("QueryBD");
   principal.DespacharFerramenta("QueryBD");
-  EXPECT_EQ(lista(), QStringList({"PastasSemCliente", "QueryBD", "QueryBD"}));
+  EXPECT_EQ(lista(), QStringList({"PastasSemCliente", "QueryBD", "QueryBD [2]"}));
 
   janelas->actions().at(0)->trigger();
   EXPECT_EQ(mdi->activeSubWindow(), pastas);

@@ -20,6 +20,7 @@
 #include "foundation/modGlobais.h"
 #include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/modOpenFile.h"
+#include "foundation/modIni.h"
 #include "foundation/ui/ExplicarErro.h"
 #include "foundation/ui/TamanhoJanela.h"
 
@@ -171,7 +172,18 @@ void frmEfectuarCopia::Processar() {
   QApplication::restoreOverrideCursor();
   if (!janela) return;
   Bloquear(false);
-  interacao_->Mensagem(ok ? MensagemFimCopia(resultado) : erro);
+  if (!ok) {
+    interacao_->Mensagem(erro);
+    return;
+  }
+  // The folder used is the one offered next time.
+  if (resultado.copiadas > 0 && parametros.pastaDestino != PastaCopiasOmissao(FicheiroIni))
+    EscreverIni(FicheiroIni, QStringLiteral("COPIAS"), QStringLiteral("Caminho"), parametros.pastaDestino,
+                interacao_.get());
+  QString mensagem = MensagemFimCopia(resultado);
+  if (!resultado.ficheiros.isEmpty())
+    mensagem += QStringLiteral("\n\nFicheiro(s) de cópia:\n") + resultado.ficheiros.join(QLatin1Char('\n'));
+  interacao_->Mensagem(mensagem);
 }
 
 void frmEfectuarCopia::Bloquear(bool bloquear) {

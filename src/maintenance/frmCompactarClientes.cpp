@@ -94,7 +94,9 @@ frmCompactarClientes::frmCompactarClientes(Interacao* interacao, QWidget* pai)
   list1_ = ui::Controlo<QListWidget>(this, "List1");
   grelha->addWidget(list1_, 5, 0, 1, 2);
 
-  QPushButton* command3 = ui::Botao(this, "Command3", QStringLiteral("Abrir"));  // kept for its place; it does nothing
+  // Kept for its name; it has no behaviour, so it is not offered.
+  QPushButton* command3 = ui::Botao(this, "Command3", QStringLiteral("Abrir"));
+  command3->setVisible(false);
   QPushButton* command2 = ui::Botao(this, "Command2", QStringLiteral("Confirmar"));
   QPushButton* command1 = ui::Botao(this, "Command1", QStringLiteral("Sair"));
   grelha->addLayout(ui::LinhaBotoes({command3}, {command2, command1}), 6, 0, 1, 2);

@@ -132,6 +132,12 @@ void frmMudarNumeracao::Processar() {
   if (cbCampoClientes_->currentIndex() > 0) p.campoClientes = cbCampoClientes_->currentText();
   if (cbCampoProcessos_->currentIndex() > 0) p.campoProcessos = cbCampoProcessos_->currentText();
   p.raizDocumentos = SistemaFicheiros::RaizDocumentos(LigacaoBD().CaminhoCentral());
+  // What is typed wrong is said here, without a progress dialog behind the message.
+  if (const QString erroDigitos = ErroDigitosNumeracao(p.digitosCliente, p.digitosProcesso);
+      !erroDigitos.isEmpty()) {
+    interacao_->Mensagem(erroDigitos);
+    return;
+  }
   QPointer<frmMudarNumeracao> janela(this);
   QString erro;
 

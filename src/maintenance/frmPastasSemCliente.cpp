@@ -111,7 +111,11 @@ void frmPastasSemCliente::Processar() {
         {item->text(), item->data(kFicheiros).toLongLong(), item->data(kTamanho).toLongLong(), QString()});
     nomes << item->text();
   }
-  if (pastas.empty()) return;
+  if (pastas.empty()) {
+    interacao_->Mensagem(list1_->count() == 0 ? QStringLiteral("Não há pastas sem cliente para apagar.")
+                                              : QStringLiteral("Seleccione na lista as pastas a apagar."));
+    return;
+  }
   if (interacao_->Perguntar(PerguntaApagar(pastas), Botoes::SimNao) != Resposta::Sim) return;
 
   QPointer<frmPastasSemCliente> janela(this);

@@ -85,7 +85,8 @@ TEST_F(CompactarJanela, ControlosELegendas) {
   for (const auto& [nome, texto] : botoes)
     EXPECT_EQ(Controlo<QPushButton>(janela, nome)->text(), QString::fromUtf8(texto));
 
-  // "Abrir" does nothing; without a campo6 nothing is chosen.
+  // "Abrir" does nothing, so it is not offered; without a campo6 nothing is chosen.
+  EXPECT_FALSE(Controlo<QPushButton>(janela, "Command3")->isVisibleTo(&janela));
   QTest::mouseClick(Controlo<QPushButton>(janela, "Command3"), Qt::LeftButton);
   EXPECT_TRUE(interacao.mensagens.isEmpty());
   EXPECT_EQ(Linhas(QStringLiteral("select count(*) from clientes")), QStringList{"0"});

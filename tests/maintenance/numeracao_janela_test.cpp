@@ -130,6 +130,8 @@ TEST_F(NumeracaoJanela, DigitosNaoNumericos) {
     const auto janela = Janela(QString::fromUtf8(c.cliente), QString::fromUtf8(c.processo));
     Processar(*janela);
     EXPECT_EQ(interacao.Textos(), QStringList{QString::fromUtf8(c.mensagem)});
+    // Said at once, with no progress dialog opened for it.
+    EXPECT_EQ(janela->findChild<QProgressDialog*>(), nullptr);
     EXPECT_TRUE(interacao.perguntas.isEmpty());
   }
   EXPECT_EQ(DiferencasFoto(antes, FotoBaseDados(ligacao)), "");

@@ -89,6 +89,8 @@ frmPrincipal::frmPrincipal(const QStringList& argumentos, Interacao* interacao, 
     : QMainWindow(pai), interacaoDada_(interacao), interacao_(interacao, this) {
   setObjectName(QStringLiteral("frmPrincipal"));
   setWindowTitle(QStringLiteral("Tabrivo"));
+  // The frame and its tool windows show the console's icon, not the toolkit's.
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
 
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName(QStringLiteral("mdiJanelas"));

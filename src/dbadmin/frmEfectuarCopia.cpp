@@ -18,11 +18,11 @@
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modADO.h"
 #include "foundation/modGlobais.h"
-#include "foundation/ui/ExecutorComProgresso.h"
-#include "foundation/ui/modOpenFile.h"
 #include "foundation/modIni.h"
+#include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/ExplicarErro.h"
 #include "foundation/ui/TamanhoJanela.h"
+#include "foundation/ui/modOpenFile.h"
 
 namespace tabrivo {
 

@@ -14,8 +14,8 @@
 #include "dbadmin/ui/AnimacaoOcupado.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/ui/ExecutorComProgresso.h"
-#include "foundation/ui/modOpenFile.h"
 #include "foundation/ui/TamanhoJanela.h"
+#include "foundation/ui/modOpenFile.h"
 
 namespace tabrivo {
 

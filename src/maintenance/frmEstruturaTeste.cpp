@@ -9,9 +9,9 @@
 
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/TamanhoJanela.h"
 #include "foundation/ui/modOpenFile.h"
 #include "maintenance/EstruturaTeste.h"
-#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 

@@ -12,8 +12,8 @@
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/ExplicarErro.h"
-#include "maintenance/PastasSemCliente.h"
 #include "foundation/ui/TamanhoJanela.h"
+#include "maintenance/PastasSemCliente.h"
 
 namespace tabrivo {
 

@@ -16,9 +16,9 @@
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/clsLigacaoBD.h"
+#include "foundation/ui/ExplicarErro.h"
 #include "foundation/ui/InteracaoJanela.h"
 #include "foundation/ui/TamanhoJanela.h"
-#include "foundation/ui/ExplicarErro.h"
 
 namespace tabrivo {
 

@@ -9,8 +9,8 @@
 #include <QThread>
 
 #include "foundation/ErroTabrivo.h"
-#include "foundation/ui/InteracaoJanela.h"
 #include "foundation/ui/ExplicarErro.h"
+#include "foundation/ui/InteracaoJanela.h"
 
 namespace tabrivo {
 

@@ -167,8 +167,31 @@ TEST(FormularioAjustado, LarguraLimitadaEConteudoEmCima) {
   // Small again, it fills the window as before.
   janela.resize(400, 200);
   QCoreApplication::processEvents();
+  EXPECT_EQ(janela.size(), QSize(400, 200));
   EXPECT_LT(caixa->geometry().left(), 200);
   EXPECT_GT(caixa->geometry().width(), 150);
+
+  // In a frame: maximized, then restored, the window gets its own size back.
+  QMdiArea mdi;
+  mdi.resize(1300, 900);
+  mdi.show();
+  auto* form = new QWidget;
+  auto* g = new QGridLayout(form);
+  g->addWidget(new QLabel(QStringLiteral("Porta"), form), 0, 0);
+  g->addWidget(new QLineEdit(form), 0, 1);
+  ui::AjustarFormulario(form, 600);
+  QMdiSubWindow* sub = mdi.addSubWindow(form);
+  sub->resize(500, 200);
+  sub->show();
+  QCoreApplication::processEvents();
+  sub->showMaximized();
+  QCoreApplication::processEvents();
+  sub->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sub->size(), QSize(500, 200));
+  sub->resize(450, 150);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sub->size(), QSize(450, 150));
 }
 
 // A tool window opens in the frame at the size its content needs (or was given), within the

@@ -32,6 +32,15 @@ class AjusteFormulario : public QObject {
     QLayout* l = janela_ ? janela_->layout() : nullptr;
     if (!l || aAjustar_) return;
     aAjustar_ = true;
+    // The window's minimum is its content's, not the room the margins take now; without
+    // it a window once stretched could not be made smaller again.
+    {
+      const QMargins agora = l->contentsMargins();
+      const QSize extra(agora.left() + agora.right() - base_.left() - base_.right(),
+                        agora.top() + agora.bottom() - base_.top() - base_.bottom());
+      const QSize minimo = (l->minimumSize() - extra).expandedTo(QSize(0, 0));
+      if (janela_->minimumSize() != minimo) janela_->setMinimumSize(minimo);
+    }
     QMargins m = base_;
     const int largura = janela_->width();
     if (larguraMaxima_ > 0 && largura > larguraMaxima_ + base_.left() + base_.right()) {

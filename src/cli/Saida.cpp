@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include <QFileInfo>
+
 #include "foundation/clsLigacaoBD.h"
+#include "foundation/modGlobais.h"
 
 namespace tabrivo::cli {
 
@@ -20,7 +23,16 @@ QString PasswordMascarada(const QString& password) {
   return password.isEmpty() ? QStringLiteral("(vazia)") : QStringLiteral("(definida)");
 }
 
+void EscreverFicheiroDefinicoes() {
+  Saida() << "Ficheiro de definições: " << FicheiroIni << '\n'
+          << (qEnvironmentVariableIsEmpty("TABRIVO_PASTA")
+                  ? "  (na pasta do programa; a variável TABRIVO_PASTA escolhe outra pasta)\n"
+                  : "  (na pasta da variável TABRIVO_PASTA)\n");
+  if (!QFileInfo::exists(FicheiroIni)) Saida() << "  (não existe: valem as definições de origem)\n";
+}
+
 void EscreverDefinicoesLigacao(const clsLigacaoBD& d) {
+  EscreverFicheiroDefinicoes();
   Saida() << "Servidor: " << d.Servidor() << '\n'
           << "Basedados: " << d.Basedados() << '\n'
           << "Utilizador: " << d.Utilizador() << '\n'

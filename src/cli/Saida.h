@@ -16,6 +16,8 @@ QTextStream& Erros();
 
 // The six connection settings, one "Nome: valor" line each; the password only as
 // "(definida)" or "(vazia)".
+// Which settings file is in use, how it was chosen, and whether it exists.
+void EscreverFicheiroDefinicoes();
 void EscreverDefinicoesLigacao(const clsLigacaoBD& definicoes);
 
 // How a password setting is shown: never its value.

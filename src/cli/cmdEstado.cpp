@@ -1,11 +1,14 @@
 // tabrivoctl estado: the connection settings, the server, the counts and the document root.
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include "cli/Saida.h"
 #include "cli/Subcomandos.h"
+#include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modADO.h"
+#include "foundation/modGlobais.h"
 
 namespace tabrivo::cli {
 
@@ -15,6 +18,13 @@ class ComandoEstado : public Comando {
  public:
   int Executar(Contexto&) override {
     const clsLigacaoBD& definicoes = LigacaoBD();
+    // Without its settings file the connection would be tried with the built-in values:
+    // the file looked for is named instead.
+    if (!QFileInfo::exists(FicheiroIni))
+      throw ErroTabrivo(QStringLiteral("O ficheiro de definições %1 não existe. Crie-o com \"tabrivoctl ligacao "
+                                       "definir CHAVE VALOR\", ou indique a pasta onde está com a variável "
+                                       "TABRIVO_PASTA.")
+                            .arg(FicheiroIni));
     // The settings first, so they are there to read when the connection fails.
     EscreverDefinicoesLigacao(definicoes);
 

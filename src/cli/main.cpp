@@ -3,6 +3,7 @@
 
 #include "cli/Aplicacao.h"
 #include "dbadmin/FicheirosTemporarios.h"
+#include "foundation/TraducoesQt.h"
 
 #ifndef TABRIVO_VERSAO
 #define TABRIVO_VERSAO "0.1.0"
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("tabrivoctl"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TABRIVO_VERSAO));
   tabrivo::PrepararFicheirosTemporarios();
+  tabrivo::CarregarTraducoesQt();
   return tabrivo::cli::CorrerTabrivoctl(QCoreApplication::arguments());
 }

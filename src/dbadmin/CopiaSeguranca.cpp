@@ -25,7 +25,7 @@ ResultadoCopia EfectuarCopias(const ParametrosCopia& p, Interacao& interacao,
         n - 1, r.seleccionadas);
     QString erro;
     try {
-      CopiarBaseDados(d, basedados, p.pastaDestino, &interacao);
+      r.ficheiros << CopiarBaseDados(d, basedados, p.pastaDestino, &interacao);
     } catch (const CopiaCancelada&) {
       throw ErroTabrivo(
           QStringLiteral("Cópia de segurança cancelada. Só foram copiadas %1 de um total de %2.")

@@ -23,6 +23,7 @@ struct ResultadoCopia {
   int copiadas = 0;
   int falhadas = 0;
   QString log;  // every line of the run, as the backup window shows it
+  QStringList ficheiros;  // the dump files written, in order
 };
 
 // The outcome of one database, as soon as it is known: ok, the error text otherwise,

@@ -7,12 +7,16 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "dbadmin/UtilizadoresMysql.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/Predefinicoes.h"
+#include "foundation/clsLigacaoBD.h"
 #include "foundation/modGlobais.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/ExplicarErro.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -33,11 +37,12 @@ frmCriarUtilizador::frmCriarUtilizador(Interacao* interacao, QWidget* pai)
     grelha->addWidget(caixa, linhaGrelha, 1);
     return caixa;
   };
-  txtServidor_ = linha(0, "Label1", "Servidor:", "txtServidor", Predefinicoes::Servidor());
+  // The server and port start as the connection settings have them (see showEvent).
+  txtServidor_ = linha(0, "Label1", "Servidor:", "txtServidor", LigacaoBD().Servidor());
   // Starts empty: the root password is typed each time.
   txtPassword_ = linha(1, "Label2", "Password ROOT:", "txtPassword", QString());
   txtPassword_->setEchoMode(QLineEdit::Password);
-  txtPorta_ = linha(2, "Label4", "Porta:", "txtPorta", Predefinicoes::Porta());
+  txtPorta_ = linha(2, "Label4", "Porta:", "txtPorta", PortaConfigurada());
 
   // What OK will do, read from the settings each time the window opens.
   lblContas_ = new QLabel(this);
@@ -71,9 +76,24 @@ frmCriarUtilizador::frmCriarUtilizador(Interacao* interacao, QWidget* pai)
 
   connect(cmdOK, &QPushButton::clicked, this, &frmCriarUtilizador::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ui::AjustarFormulario(this);
 }
 
 frmCriarUtilizador::~frmCriarUtilizador() = default;
+
+QString frmCriarUtilizador::PortaConfigurada() {
+  const QString porta = LigacaoBD().Porta();
+  return porta.isEmpty() ? Predefinicoes::Porta() : porta;
+}
+
+void frmCriarUtilizador::showEvent(QShowEvent* evento) {
+  // Each opening starts from the server and port of the connection settings as they are now.
+  if (!evento->spontaneous()) {
+    txtServidor_->setText(LigacaoBD().Servidor());
+    txtPorta_->setText(PortaConfigurada());
+  }
+  QDialog::showEvent(evento);
+}
 
 void frmCriarUtilizador::cmdOK_Click() {
   ParametrosContas parametros{txtServidor_->text(), txtPassword_->text(), txtPorta_->text(), {}};
@@ -92,7 +112,7 @@ void frmCriarUtilizador::cmdOK_Click() {
     QApplication::restoreOverrideCursor();
     if (!janela) return;
   } catch (const ErroTabrivo& e) {
-    erro = e.Descricao();
+    erro = ui::ExplicarErro(e);
   }
   if (!ok) {
     interacao_->Mensagem(erro);

@@ -21,8 +21,12 @@ class frmCriarUtilizador : public QDialog {
   explicit frmCriarUtilizador(Interacao* interacao = nullptr, QWidget* pai = nullptr);
   ~frmCriarUtilizador() override;
 
+ protected:
+  void showEvent(QShowEvent* evento) override;
+
  private:
   void cmdOK_Click();
+  static QString PortaConfigurada();
 
   InteracaoPropria interacao_;
   QLineEdit* txtServidor_;

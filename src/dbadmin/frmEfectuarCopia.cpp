@@ -18,7 +18,10 @@
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modADO.h"
 #include "foundation/modGlobais.h"
+#include "foundation/modIni.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/ExplicarErro.h"
+#include "foundation/ui/TamanhoJanela.h"
 #include "foundation/ui/modOpenFile.h"
 
 namespace tabrivo {
@@ -103,6 +106,7 @@ frmEfectuarCopia::frmEfectuarCopia(Interacao* interacao, QWidget* pai)
   connect(cmdProcessar, &QPushButton::clicked, this, &frmEfectuarCopia::cmdProcessar_Click);
 
   Form_Load();
+  ui::AjustarFormulario(this);
 }
 
 frmEfectuarCopia::~frmEfectuarCopia() = default;
@@ -136,7 +140,7 @@ void frmEfectuarCopia::cmdProcessar_Click() {
   try {
     Processar();
   } catch (const ErroTabrivo& e) {
-    interacao_->Mensagem(e.Descricao());
+    interacao_->Mensagem(ui::ExplicarErro(e));
   }
 }
 
@@ -168,7 +172,18 @@ void frmEfectuarCopia::Processar() {
   QApplication::restoreOverrideCursor();
   if (!janela) return;
   Bloquear(false);
-  interacao_->Mensagem(ok ? MensagemFimCopia(resultado) : erro);
+  if (!ok) {
+    interacao_->Mensagem(erro);
+    return;
+  }
+  // The folder used is the one offered next time.
+  if (resultado.copiadas > 0 && parametros.pastaDestino != PastaCopiasOmissao(FicheiroIni))
+    EscreverIni(FicheiroIni, QStringLiteral("COPIAS"), QStringLiteral("Caminho"), parametros.pastaDestino,
+                interacao_.get());
+  QString mensagem = MensagemFimCopia(resultado);
+  if (!resultado.ficheiros.isEmpty())
+    mensagem += QStringLiteral("\n\nFicheiro(s) de cópia:\n") + resultado.ficheiros.join(QLatin1Char('\n'));
+  interacao_->Mensagem(mensagem);
 }
 
 void frmEfectuarCopia::Bloquear(bool bloquear) {

@@ -14,6 +14,7 @@
 #include "dbadmin/ui/AnimacaoOcupado.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/TamanhoJanela.h"
 #include "foundation/ui/modOpenFile.h"
 
 namespace tabrivo {
@@ -75,6 +76,7 @@ frmReporCopia::frmReporCopia(Interacao* interacao, QWidget* pai) : QDialog(pai),
   connect(cmdbackup, &QPushButton::clicked, this, &frmReporCopia::cmdbackup_Click);
   connect(cmdProcessar, &QPushButton::clicked, this, &frmReporCopia::Processar);
   connect(command2, &QPushButton::clicked, this, &QDialog::reject);
+  ui::AjustarFormulario(this);
 }
 
 frmReporCopia::~frmReporCopia() = default;

@@ -677,6 +677,13 @@ ResultadoMudarNumeracao Conversao::Correr() {
 
 }  // namespace
 
+QString ErroDigitosNumeracao(const QString& digitosCliente, const QString& digitosProcesso) {
+  int n = 0;
+  if (!LerDigitosNumeracao(digitosCliente, n)) return kMsgDigitosCliente;
+  if (!LerDigitosNumeracao(digitosProcesso, n)) return kMsgDigitosProcesso;
+  return {};
+}
+
 bool LerDigitosNumeracao(const QString& texto, int& digitos) {
   bool ok = false;
   digitos = texto.trimmed().toInt(&ok);

@@ -67,6 +67,8 @@ ResultadoMudarNumeracao MudarNumeracao(Ligacao& ligacao, SistemaFicheiros& fs, I
 
 // A digit count as typed: a whole number from 0 to 30.
 bool LerDigitosNumeracao(const QString& texto, int& digitos);
+// The message for digit counts that LerDigitosNumeracao refuses; empty when both are good.
+QString ErroDigitosNumeracao(const QString& digitosCliente, const QString& digitosProcesso);
 
 // "4" gives 0001 for 1; a wider number keeps its digits; 0 digits gives 1, 2, ...
 QString FormatarContador(qint64 contador, int digitos);

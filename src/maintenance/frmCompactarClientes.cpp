@@ -19,6 +19,8 @@
 #include "foundation/ui/Formulario.h"
 #include "foundation/ui/InteracaoComProgresso.h"
 #include "foundation/ui/PreencherWidgets.h"
+#include "foundation/ui/Previsao.h"
+#include "foundation/ui/TamanhoJanela.h"
 #include "maintenance/CompactarClientes.h"
 
 namespace tabrivo {
@@ -26,6 +28,32 @@ namespace tabrivo {
 namespace {
 
 const QString kCampoOmissao = QStringLiteral("campo6");
+
+// The plan as the command line's --simular lists it: each client's old and new code.
+ui::Previsao PrevisaoPlano(const compactar::ResultadoCompactar& r, const compactar::ParametrosCompactar& p) {
+  ui::Previsao previsao;
+  qint64 mudam = 0, juntam = 0;
+  for (const compactar::LinhaPlano& l : r.plano) {
+    if (l.juntar) {
+      ++juntam;
+      previsao.codigos << QStringLiteral("juntar %1 em %2").arg(l.antigo, l.novo);
+    } else if (l.antigo != l.novo) {
+      ++mudam;
+      previsao.codigos << QStringLiteral("cliente %1 -> %2").arg(l.antigo, l.novo);
+    }
+  }
+  previsao.resumo = QStringLiteral("Clientes no plano: %1\nClientes que mudam de código: %2").arg(r.plano.size()).arg(mudam);
+  if (juntam > 0) previsao.resumo += QStringLiteral("\nClientes a juntar noutro: %1").arg(juntam);
+  if (p.juntar != compactar::JuntarDuplicados::Nao)
+    previsao.resumo += QStringLiteral("\nOs clientes com o mesmo nome são juntos antes da compactação.");
+  previsao.resumo += p.moverPastas ? QStringLiteral("\nAs pastas de documentos dos clientes mudam com eles.")
+                                   : QStringLiteral("\nAs pastas de documentos ficam onde estão.");
+  if (r.pastasComOutroDono > 0)
+    previsao.avisos << QStringLiteral("Sem \"Move pastas\", %1 pasta(s) de documentos ficam com um código que "
+                                      "passa a ser de outro cliente.")
+                           .arg(r.pastasComOutroDono);
+  return previsao;
+}
 
 }  // namespace
 
@@ -66,13 +94,16 @@ frmCompactarClientes::frmCompactarClientes(Interacao* interacao, QWidget* pai)
   list1_ = ui::Controlo<QListWidget>(this, "List1");
   grelha->addWidget(list1_, 5, 0, 1, 2);
 
-  QPushButton* command3 = ui::Botao(this, "Command3", QStringLiteral("Abrir"));  // kept for its place; it does nothing
+  // Kept for its name; it has no behaviour, so it is not offered.
+  QPushButton* command3 = ui::Botao(this, "Command3", QStringLiteral("Abrir"));
+  command3->setVisible(false);
   QPushButton* command2 = ui::Botao(this, "Command2", QStringLiteral("Confirmar"));
   QPushButton* command1 = ui::Botao(this, "Command1", QStringLiteral("Sair"));
   grelha->addLayout(ui::LinhaBotoes({command3}, {command2, command1}), 6, 0, 1, 2);
 
   connect(command2, &QPushButton::clicked, this, &frmCompactarClientes::Command2_Click);
   connect(command1, &QPushButton::clicked, this, &QDialog::reject);
+  ui::AjustarFormulario(this);
 }
 
 frmCompactarClientes::~frmCompactarClientes() = default;
@@ -96,6 +127,22 @@ void frmCompactarClientes::Command2_Click() {
   auto copia = std::make_shared<clsLigacaoBD>(definicoes);
 
   QPointer<frmCompactarClientes> janela(this);
+
+  // What the run would do, read on the worker without changing anything (no backup either).
+  auto plano = std::make_shared<compactar::ResultadoCompactar>();
+  compactar::ParametrosCompactar simulacao = p;
+  simulacao.simular = true;
+  if (!ExecutorComProgresso::Executar(this, {windowTitle(), definicoes, interacao_.get(), true},
+                                      [simulacao, plano](Ligacao& ligacao, Interacao& interacao) {
+                                        SistemaFicheiros fs;
+                                        *plano = compactar::CompactarClientes(ligacao, fs, interacao, simulacao);
+                                      }))
+    return;
+  if (!janela) return;
+  if (ui::PerguntarPrevisao(*interacao_, this, windowTitle(), PrevisaoPlano(*plano, p),
+                            QStringLiteral("Confirma a compactação?")) != Resposta::Sim)
+    return;
+
   auto resultado = std::make_shared<compactar::ResultadoCompactar>();
   Trabalho trabalho = [p, copia, resultado, lista = QPointer<QListWidget>(list1_), dono = QPointer<QObject>(list1_)](
                           Ligacao& ligacao, Interacao& interacao) mutable {

@@ -9,6 +9,7 @@
 
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/TamanhoJanela.h"
 #include "foundation/ui/modOpenFile.h"
 #include "maintenance/EstruturaTeste.h"
 
@@ -52,6 +53,7 @@ frmEstruturaTeste::frmEstruturaTeste(Interacao* interacao, QWidget* pai)
   connect(command1, &QPushButton::clicked, this, &frmEstruturaTeste::Command1_Click);
   connect(command2, &QPushButton::clicked, this, &QDialog::reject);
   connect(command3, &QPushButton::clicked, this, &frmEstruturaTeste::Command3_Click);
+  ui::AjustarFormulario(this);
 }
 
 frmEstruturaTeste::~frmEstruturaTeste() = default;

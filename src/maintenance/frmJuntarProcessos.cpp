@@ -12,8 +12,11 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/ExplicarErro.h"
 #include "foundation/ui/Formulario.h"
 #include "foundation/ui/InteracaoComProgresso.h"
+#include "foundation/ui/Previsao.h"
+#include "foundation/ui/TamanhoJanela.h"
 #include "maintenance/JuntarProcessos.h"
 
 namespace tabrivo {
@@ -99,6 +102,7 @@ frmJuntarProcessos::frmJuntarProcessos(Interacao* interacao, QWidget* pai)
     connect(c, &QLineEdit::editingFinished, this, &frmJuntarProcessos::ActContadores);
   connect(command2, &QPushButton::clicked, this, &frmJuntarProcessos::Command2_Click);
   connect(command1, &QPushButton::clicked, this, &QDialog::reject);
+  ui::AjustarFormulario(this);
 }
 
 frmJuntarProcessos::~frmJuntarProcessos() = default;
@@ -156,7 +160,7 @@ void frmJuntarProcessos::ActContadores() {
     label5_->setText(Contadores(CodigoCliente(combo1_), true));
     label6_->setText(Contadores(CodigoCliente(combo2_), false));
   } catch (const ErroTabrivo& e) {
-    interacao_->Mensagem(e.Descricao());
+    interacao_->Mensagem(ui::ExplicarErro(e));
   }
 }
 
@@ -168,7 +172,7 @@ void frmJuntarProcessos::Command2_Click() {
     if (destino.isEmpty()) throw ErroTabrivo(QStringLiteral("Tem de escolher o cliente destino."));
     std::tie(p.origem, p.destino) = juntar::VerificarClientes(ligacao_, origem, destino);
   } catch (const ErroTabrivo& e) {
-    interacao_->Mensagem(e.Descricao());
+    interacao_->Mensagem(ui::ExplicarErro(e));
     return;
   }
   p.inicial = txtProcessoI_->text();
@@ -187,8 +191,10 @@ void frmJuntarProcessos::Command2_Click() {
       }))
     return;
   if (!janela) return;
-  if (interacao_->Perguntar(plano->Resumo() + QStringLiteral("\n\nConfirma a junção dos processos?"),
-                            Botoes::SimNao) != Resposta::Sim) {
+  ui::Previsao previsao{plano->Resumo(), plano->linhas, {}, plano->pastas, {}};
+  for (const auto& l : plano->processos) previsao.codigos << l.antigo + QStringLiteral(" -> ") + l.novo;
+  if (ui::PerguntarPrevisao(*interacao_, this, windowTitle(), previsao,
+                            QStringLiteral("Confirma a junção dos processos?")) != Resposta::Sim) {
     interacao_->Mensagem(QStringLiteral("Operação cancelada."));
     return;
   }

@@ -14,6 +14,8 @@
 #include "foundation/modGlobais.h"
 #include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/PreencherWidgets.h"
+#include "foundation/ui/Previsao.h"
+#include "foundation/ui/TamanhoJanela.h"
 #include "maintenance/MudarNumeracao.h"
 
 namespace tabrivo {
@@ -22,19 +24,23 @@ namespace {
 
 const QString kCampoOmissao = QStringLiteral("campo6");
 
-QString TextoPlano(const ResultadoMudarNumeracao& r) {
+// The plan as the command line's --simular shows it: totals, rows per column, codes, folders.
+ui::Previsao PrevisaoPlano(const PlanoNumeracao& plano) {
   qint64 linhas = 0;
-  for (const auto& [campo, n] : r.plano.linhas) linhas += n;
-  QString texto;
-  if (r.plano.continuacao) texto += QStringLiteral("Continuação de uma conversão interrompida.\n");
-  texto += QStringLiteral(
-               "Clientes a converter: %1\nProcessos a converter: %2\nLinhas a mudar: %3\n"
-               "Pastas a mudar: %4\n\nPretende continuar?")
-               .arg(r.plano.clientes.size())
-               .arg(r.plano.processos.size())
-               .arg(linhas)
-               .arg(r.plano.pastas.size());
-  return texto;
+  for (const auto& [campo, n] : plano.linhas) linhas += n;
+  ui::Previsao p;
+  if (plano.continuacao) p.resumo += QStringLiteral("Continuação de uma conversão interrompida.\n");
+  p.resumo += QStringLiteral("Clientes a converter: %1\nProcessos a converter: %2\nLinhas a mudar: %3\n"
+                             "Pastas a mudar: %4")
+                  .arg(plano.clientes.size())
+                  .arg(plano.processos.size())
+                  .arg(linhas)
+                  .arg(plano.pastas.size());
+  p.linhas = plano.linhas;
+  for (const auto& l : plano.clientes) p.codigos << QStringLiteral("cliente %1 -> %2").arg(l.antigo, l.novo);
+  for (const auto& l : plano.processos) p.codigos << QStringLiteral("processo %1 -> %2").arg(l.antigo, l.novo);
+  p.pastas = plano.pastas;
+  return p;
 }
 
 }  // namespace
@@ -85,6 +91,7 @@ frmMudarNumeracao::frmMudarNumeracao(Interacao* interacao, QWidget* pai)
 
   connect(command1, &QPushButton::clicked, this, &frmMudarNumeracao::Command1_Click);
   connect(command2, &QPushButton::clicked, this, &frmMudarNumeracao::Command2_Click);
+  ui::AjustarFormulario(this);
 }
 
 frmMudarNumeracao::~frmMudarNumeracao() = default;
@@ -125,6 +132,12 @@ void frmMudarNumeracao::Processar() {
   if (cbCampoClientes_->currentIndex() > 0) p.campoClientes = cbCampoClientes_->currentText();
   if (cbCampoProcessos_->currentIndex() > 0) p.campoProcessos = cbCampoProcessos_->currentText();
   p.raizDocumentos = SistemaFicheiros::RaizDocumentos(LigacaoBD().CaminhoCentral());
+  // What is typed wrong is said here, without a progress dialog behind the message.
+  if (const QString erroDigitos = ErroDigitosNumeracao(p.digitosCliente, p.digitosProcesso);
+      !erroDigitos.isEmpty()) {
+    interacao_->Mensagem(erroDigitos);
+    return;
+  }
   QPointer<frmMudarNumeracao> janela(this);
   QString erro;
 
@@ -140,7 +153,9 @@ void frmMudarNumeracao::Processar() {
     return;
   }
   if (!plano.planeado) return;
-  if (interacao_->Perguntar(TextoPlano(plano), Botoes::SimNao) != Resposta::Sim) return;
+  if (ui::PerguntarPrevisao(*interacao_, this, windowTitle(), PrevisaoPlano(plano.plano),
+                            QStringLiteral("Pretende continuar?")) != Resposta::Sim)
+    return;
 
   p.anterior = plano.anterior;
   // The run's own log; it closes when the run has ended (Correr waits for it).

@@ -11,6 +11,8 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/ExplicarErro.h"
+#include "foundation/ui/TamanhoJanela.h"
 #include "maintenance/PastasSemCliente.h"
 
 namespace tabrivo {
@@ -59,6 +61,7 @@ frmPastasSemCliente::frmPastasSemCliente(Interacao* interacao, QWidget* pai)
   auto* disposicao = new QHBoxLayout(this);
   disposicao->addLayout(listas, 1);
   disposicao->addLayout(botoes);
+  ui::AjustarFormulario(this);
 }
 
 frmPastasSemCliente::~frmPastasSemCliente() = default;
@@ -94,7 +97,7 @@ void frmPastasSemCliente::ListarPastas() {
       item->setSelected(true);
     }
   } catch (const ErroTabrivo& e) {
-    interacao_->Mensagem(e.Descricao());
+    interacao_->Mensagem(ui::ExplicarErro(e));
   }
 }
 
@@ -108,7 +111,11 @@ void frmPastasSemCliente::Processar() {
         {item->text(), item->data(kFicheiros).toLongLong(), item->data(kTamanho).toLongLong(), QString()});
     nomes << item->text();
   }
-  if (pastas.empty()) return;
+  if (pastas.empty()) {
+    interacao_->Mensagem(list1_->count() == 0 ? QStringLiteral("Não há pastas sem cliente para apagar.")
+                                              : QStringLiteral("Seleccione na lista as pastas a apagar."));
+    return;
+  }
   if (interacao_->Perguntar(PerguntaApagar(pastas), Botoes::SimNao) != Resposta::Sim) return;
 
   QPointer<frmPastasSemCliente> janela(this);

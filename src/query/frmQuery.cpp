@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -18,6 +19,7 @@
 
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "foundation/ui/ExplicarErro.h"
 #include "foundation/ui/modOpenFile.h"
 #include "query/ModeloResultado.h"
 #include "query/SessaoQuery.h"
@@ -174,6 +176,15 @@ void frmQuery::PreencherTabelas(const QList<TabelaQuery>& tabelas) {
     PreencherCampos(no, t);
   }
   raiz->setExpanded(true);
+  // The list widens to show the tables' names whole, up to a point.
+  tvTabelas_->resizeColumnToContents(0);
+  const int largura = qMin(360, tvTabelas_->columnWidth(0) + tvTabelas_->verticalScrollBar()->sizeHint().width() +
+                                    2 * tvTabelas_->frameWidth() + 8);
+  const QList<int> partes = sepVertical_->sizes();
+  if (partes.size() == 2 && largura > partes[0]) {
+    const int total = partes[0] + partes[1];
+    sepVertical_->setSizes({largura, qMax(total - largura, kMinimoLargura)});
+  }
 }
 
 void frmQuery::PreencherCampos(QTreeWidgetItem* noTabela, const TabelaQuery& tabela) {
@@ -249,7 +260,7 @@ void frmQuery::Terminado(const ResultadoExecucao& resultado) {
 void frmQuery::Falhou(const QString& erro) {
   modelo_->Limpar();
   temResultado_ = false;
-  MostraMensagem(erro);
+  MostraMensagem(ui::ExplicarErro(ErroPrograma, erro));
   StatusBarMsg(QString());
   ActualizarAccoes();
 }

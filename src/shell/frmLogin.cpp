@@ -11,6 +11,7 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
 #include "foundation/ui/InteracaoJanela.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -55,6 +56,7 @@ frmLogin::frmLogin(Interacao* interacao, QWidget* pai) : QDialog(pai), interacao
 
   connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+  ui::AjustarFormulario(this);
 }
 
 frmLogin::~frmLogin() = default;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
@@ -11,7 +12,9 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modGlobais.h"
+#include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/InteracaoJanela.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -49,22 +52,24 @@ frmLoginBD::frmLoginBD(Interacao* interacao, QWidget* pai) : QDialog(pai), inter
   command1->setDefault(true);
   auto* command2 = new QPushButton(QStringLiteral("Sair"), this);
   command2->setObjectName(QStringLiteral("Command2"));
-  // A button without behaviour: it exists but is not offered.
-  auto* command3 = new QPushButton(this);
+  // Tries the settings as typed, before they are saved.
+  auto* command3 = new QPushButton(QStringLiteral("Testar Ligação"), this);
   command3->setObjectName(QStringLiteral("Command3"));
-  command3->setVisible(false);
+  command3->setAutoDefault(false);
 
   auto* botoes = new QHBoxLayout;
+  botoes->addWidget(command3);
   botoes->addStretch();
   botoes->addWidget(command1);
   botoes->addWidget(command2);
-  botoes->addWidget(command3);
   grelha->addLayout(botoes, 6, 0, 1, 3);
 
   connect(command1, &QPushButton::clicked, this, &frmLoginBD::Command1_Click);
   connect(command2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(command3, &QPushButton::clicked, this, &frmLoginBD::Command3_Click);
 
   Form_Load();
+  ui::AjustarFormulario(this);
 }
 
 frmLoginBD::~frmLoginBD() = default;
@@ -84,7 +89,7 @@ void frmLoginBD::Form_Load() {
   txtCaminhoCentral_->setText(ligacao.CaminhoCentral());
 }
 
-void frmLoginBD::Command1_Click() {
+clsLigacaoBD frmLoginBD::DefinicoesEscritas() const {
   clsLigacaoBD nova = LigacaoBD();
   nova.setBasedados(txtBasedados_->text());
   nova.setPassword(txtPassword_->text());
@@ -92,6 +97,28 @@ void frmLoginBD::Command1_Click() {
   nova.setUtilizador(txtUtilizador_->text());
   nova.setPorta(txtPorta_->text());
   nova.setCaminhoCentral(txtCaminhoCentral_->text());
+  return nova;
+}
+
+void frmLoginBD::Command3_Click() {
+  const clsLigacaoBD nova = DefinicoesEscritas();
+  QPointer<frmLoginBD> janela(this);
+  QString erro;
+  // The connection opens on a worker: an address that does not answer keeps the dialog alive.
+  const bool ok = ExecutorComProgresso::Executar(
+      this, {QStringLiteral("Testar Ligação"), nova, interacao_.get(), false}, [](Ligacao&, Interacao&) {},
+      &erro);
+  if (!janela) return;
+  if (ok)
+    interacao_->Mensagem(QStringLiteral("Ligação efectuada com sucesso ao servidor %1 (porta %2), base de dados %3.")
+                             .arg(nova.Servidor(), nova.Porta().isEmpty() ? QStringLiteral("3306") : nova.Porta(),
+                                  nova.Basedados()));
+  else
+    interacao_->Mensagem(QStringLiteral("A ligação com estas definições falhou.\n\n") + erro);
+}
+
+void frmLoginBD::Command1_Click() {
+  clsLigacaoBD nova = DefinicoesEscritas();
   // A value the settings file would store altered is refused: the dialog stays open and
   // nothing changes.
   try {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/Interacao.h"
+#include "foundation/clsLigacaoBD.h"
 #include "foundation/ui/InteracaoPropria.h"
 
 class QLineEdit;
@@ -25,6 +26,9 @@ class frmLoginBD : public QDialog {
  private:
   void Form_Load();
   void Command1_Click();
+  // Tries a connection with the settings as typed and says how it went; saves nothing.
+  void Command3_Click();
+  clsLigacaoBD DefinicoesEscritas() const;
 
   InteracaoPropria interacao_;
   QLineEdit* txtServidor_;

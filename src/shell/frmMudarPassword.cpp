@@ -10,6 +10,7 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
 #include "foundation/ui/InteracaoJanela.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -47,6 +48,7 @@ frmMudarPassword::frmMudarPassword(Interacao* interacao, QWidget* pai)
 
   connect(command1, &QPushButton::clicked, this, &frmMudarPassword::Command1_Click);
   connect(command2, &QPushButton::clicked, this, &QDialog::reject);
+  ui::AjustarFormulario(this);
 }
 
 frmMudarPassword::~frmMudarPassword() = default;

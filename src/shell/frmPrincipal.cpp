@@ -10,12 +10,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <exception>
 #include <iterator>
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/clsLigacaoBD.h"
+#include "foundation/ui/ExplicarErro.h"
 #include "foundation/ui/InteracaoJanela.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -79,12 +82,17 @@ constexpr const char* kFecharAoSair[] = {"frmCriarUtilizador", "frmEfectuarCopia
 
 QString Texto(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// Why a command of the menu is greyed out.
+const QString kSemJanela = QStringLiteral("Esta ferramenta ainda não está disponível nesta versão da consola.");
+
 }  // namespace
 
 frmPrincipal::frmPrincipal(const QStringList& argumentos, Interacao* interacao, QWidget* pai)
     : QMainWindow(pai), interacaoDada_(interacao), interacao_(interacao, this) {
   setObjectName(QStringLiteral("frmPrincipal"));
   setWindowTitle(QStringLiteral("Tabrivo"));
+  // The frame and its tool windows show the console's icon, not the toolkit's.
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
 
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName(QStringLiteral("mdiJanelas"));
@@ -113,6 +121,7 @@ void frmPrincipal::ConstruirMenu() {
   menus[Ficheiro]->setObjectName(QStringLiteral("mnuFicheiro"));
   menus[Utilitarios]->setObjectName(QStringLiteral("mnuUtilitarios"));
 
+  for (QMenu* m : menus) m->setToolTipsVisible(true);
   for (const Comando& c : kComandos) {
     QMenu* menu = menus[c.menu];
     if (!c.ferramenta) {
@@ -122,6 +131,8 @@ void frmPrincipal::ConstruirMenu() {
     QAction* accao = menu->addAction(Texto(c.legenda));
     accao->setObjectName(Texto(c.ferramenta));
     accao->setEnabled(false);
+    accao->setToolTip(kSemJanela);
+    accao->setStatusTip(kSemJanela);
     connect(accao, &QAction::triggered, this, [this, accao] { DespacharFerramenta(accao->objectName()); });
     accoes_.insert(accao->objectName(), accao);
   }
@@ -130,6 +141,7 @@ void frmPrincipal::ConstruirMenu() {
   mnuJanelas_->setObjectName(QStringLiteral("mnuJanelas"));
   mnuJanelas_->menuAction()->setObjectName(QStringLiteral("Janelas"));
   connect(mnuJanelas_, &QMenu::aboutToShow, this, &frmPrincipal::MostrarListaJanelas);
+  MostrarListaJanelas();
 }
 
 void frmPrincipal::RegistarJanela(const QString& nomeFerramenta, CriarJanela criar, IniciarJanela iniciar) {
@@ -137,6 +149,8 @@ void frmPrincipal::RegistarJanela(const QString& nomeFerramenta, CriarJanela cri
   if (!accao) throw ErroTabrivo(QStringLiteral("O menu não tem o comando ") + nomeFerramenta);
   registos_.insert(nomeFerramenta, Registo{std::move(criar), std::move(iniciar)});
   accao->setEnabled(true);
+  accao->setToolTip(QString());
+  accao->setStatusTip(QString());
 }
 
 void frmPrincipal::DespacharFerramenta(const QString& nomeFerramenta) {
@@ -168,6 +182,11 @@ void frmPrincipal::AbrirJanela(int indice) {
       } else {
         QMdiSubWindow* sub = mdi_->addSubWindow(janela);
         sub->setAttribute(Qt::WA_DeleteOnClose, comando.abertura == NovaNaoModal);
+        // Opens showing its whole content, within the frame's free area.
+        const int borda = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+        const QSize moldura(2 * borda, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) + borda);
+        const QSize livre = mdi_->isVisible() ? mdi_->viewport()->size() - moldura : QSize();
+        sub->resize(ui::TamanhoInicial(*janela, livre) + moldura);
       }
       if (comando.abertura != NovaNaoModal) unicas_.insert(ferramenta, janela);
     } else if (registo->iniciar) {
@@ -188,10 +207,20 @@ void frmPrincipal::AbrirJanela(int indice) {
         if (sub->isMinimized()) sub->showNormal();
         sub->show();
         mdi_->setActiveSubWindow(sub);
+        // Placed in cascade, it may reach past the free area: it moves back inside it.
+        if (!sub->isMaximized()) {
+          const QRect area = mdi_->viewport()->rect();
+          QRect g = sub->geometry();
+          if (g.right() > area.right()) g.moveRight(area.right());
+          if (g.bottom() > area.bottom()) g.moveBottom(area.bottom());
+          if (g.left() < 0) g.moveLeft(0);
+          if (g.top() < 0) g.moveTop(0);
+          if (g.topLeft() != sub->pos()) sub->move(g.topLeft());
+        }
       }
     }
   } catch (const ErroTabrivo& e) {
-    interacao_->Mensagem(e.Descricao());
+    interacao_->Mensagem(ui::ExplicarErro(e));
   } catch (const std::exception& e) {
     interacao_->Mensagem(QString::fromLocal8Bit(e.what()));
   }
@@ -201,16 +230,29 @@ void frmPrincipal::AbrirJanela(int indice) {
 
 void frmPrincipal::MostrarListaJanelas() {
   mnuJanelas_->clear();
+  QHash<QString, int> vezes;  // windows of the same title are told apart by a number
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {
     if (!sub->isVisible()) continue;
-    QAction* accao = mnuJanelas_->addAction(sub->windowTitle());
+    const int n = ++vezes[sub->windowTitle()];
+    QAction* accao = mnuJanelas_->addAction(n == 1 ? sub->windowTitle()
+                                                   : QStringLiteral("%1 [%2]").arg(sub->windowTitle()).arg(n));
     accao->setCheckable(true);
     accao->setChecked(sub == mdi_->activeSubWindow());
     connect(accao, &QAction::triggered, this, [this, alvo = QPointer<QMdiSubWindow>(sub)] {
       if (!alvo) return;
       if (alvo->isMinimized()) alvo->showNormal();
+      // Behind a maximized window it comes to the front, maximized in its turn.
       mdi_->setActiveSubWindow(alvo);
+      alvo->raise();
+      if (QWidget* janela = alvo->widget()) janela->setFocus();
     });
+  }
+  // A menu without entries never opens (and so would never fill itself): it always holds
+  // at least this line.
+  if (mnuJanelas_->isEmpty()) {
+    QAction* nenhuma = mnuJanelas_->addAction(QStringLiteral("(nenhuma janela aberta)"));
+    nenhuma->setObjectName(QStringLiteral("JanelasNenhuma"));
+    nenhuma->setEnabled(false);
   }
 }
 

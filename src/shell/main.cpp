@@ -5,9 +5,11 @@
 
 #include "dbadmin/FicheirosTemporarios.h"
 #include "foundation/ErroTabrivo.h"
+#include "foundation/TraducoesQt.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modGlobais.h"
 #include "foundation/modIni.h"
+#include "foundation/ui/ExplicarErro.h"
 #include "foundation/ui/InteracaoJanela.h"
 #include "shell/frmLogin.h"
 #include "shell/frmPrincipal.h"
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("tabrivo"));
   QApplication::setApplicationVersion(QStringLiteral(TABRIVO_VERSAO));
   tabrivo::PrepararFicheirosTemporarios();
+  tabrivo::CarregarTraducoesQt();
 
   // Other arguments are left alone: the frame looks for the word "teste" in them.
   QCommandLineParser parser;
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
     return app.exec();
   } catch (const ErroTabrivo& e) {
     qCritical().noquote() << e.Descricao();
-    InteracaoJanela().Mensagem(e.Descricao());
+    InteracaoJanela().Mensagem(ui::ExplicarErro(e));
     return 1;
   }
 }

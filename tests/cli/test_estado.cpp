@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 
 #include "InstalacaoTeste.h"
 #include "foundation/ErroTabrivo.h"
+#include "foundation/Predefinicoes.h"
 #include "foundation/modADO.h"
 
 using namespace tabrivo;
@@ -43,7 +45,9 @@ TEST_F(TabrivoctlEstado, ShowsSettingsServerCountsAndDocumentRoot) {
         QStringLiteral("Utilizador: ") + definicoes.Utilizador(), QStringLiteral("Password: (definida)"),
         QStringLiteral("Porta: ") + definicoes.Porta(), QStringLiteral("CaminhoCentral: ") + pasta->path(),
         QStringLiteral("Versão do servidor: ") + versao, QStringLiteral("Clientes: 3"),
-        QStringLiteral("Processos: 2"), QStringLiteral("Raiz dos documentos existe: não")})
+        QStringLiteral("Processos: 2"), QStringLiteral("Raiz dos documentos existe: não"),
+        // Where the settings come from.
+        QStringLiteral("Ficheiro de definições: ") + inst.Ini(), QStringLiteral("  (na pasta da variável TABRIVO_PASTA)")})
     EXPECT_TRUE(semRaiz.saida.contains(linha + '\n')) << linha.toStdString() << "\n" << Relatorio(semRaiz);
   ExpectSemPasswordBD(semRaiz);
 
@@ -57,6 +61,19 @@ TEST_F(TabrivoctlEstado, ShowsSettingsServerCountsAndDocumentRoot) {
   EXPECT_TRUE(comRaiz.saida.contains(QStringLiteral("Raiz dos documentos existe: sim\n")))
       << Relatorio(comRaiz);
   ExpectSemPasswordBD(comRaiz);
+}
+
+// Without its settings file, estado names the file it looked for instead of trying the
+// built-in connection.
+TEST_F(TabrivoctlEstado, MissingSettingsFileIsNamed) {
+  ASSERT_TRUE(QFile::remove(inst.Ini()));
+  // Without the file the administrator's built-in password is the one.
+  const ResultadoProcesso r = inst.Correr({QStringLiteral("estado")},
+                                          {QStringLiteral("TABRIVO_ADMIN_PASSWORD=") + Predefinicoes::AdminPassword()});
+  EXPECT_EQ(r.codigo, 1) << Relatorio(r);
+  EXPECT_TRUE(r.erros.contains(QStringLiteral("O ficheiro de definições ") + inst.Ini() + QStringLiteral(" não existe")))
+      << Relatorio(r);
+  EXPECT_FALSE(r.saida.contains(QLatin1String("Servidor:"))) << Relatorio(r);
 }
 
 TEST_F(TabrivoctlEstado, UnreachableServerGivesTheDriverText) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,23 +145,30 @@ TEST_F(JanelasCopia, BackupLogsEachOutcomeAndCountsTheCopies) {
   const bool primeiroOk = lista->row(lista->findItems(basedados, Qt::MatchExactly).constFirst()) <
                           lista->row(lista->findItems(desaparece, Qt::MatchExactly).constFirst());
   EXPECT_EQ(Log(janela), primeiroOk ? ok + erro : erro + ok);
-  EXPECT_EQ(interacao.Textos(),
-            QStringList{QStringLiteral(
-                "Ocorreram erros na cópia de segurança. Só foram copiadas 1 de um total de 2.")});
   ExpectDesbloqueada(janela, "Frame1");
   const QStringList ficheiros = Ficheiros(pasta->path());
   ASSERT_EQ(ficheiros.size(), 1);
   EXPECT_TRUE(ficheiros.constFirst().startsWith(basedados + QLatin1Char('_')));
+  // The closing message names the dump written.
+  EXPECT_EQ(interacao.Textos(),
+            QStringList{QStringLiteral("Ocorreram erros na cópia de segurança. Só foram copiadas 1 de um total "
+                                       "de 2.\n\nFicheiro(s) de cópia:\n") +
+                        QDir(pasta->path()).filePath(ficheiros.constFirst())});
+  // The folder used is offered the next time the window opens.
+  QString lembrada;
+  EXPECT_TRUE(LerIni(FicheiroIni, QStringLiteral("COPIAS"), QStringLiteral("Caminho"), lembrada));
+  EXPECT_EQ(lembrada, pasta->path());
 
   Seleccionar(lista, {basedados});
   QTest::qWait(1100);  // a new second, a new file name
   Clicar(janela, "cmdProcessar");
   EXPECT_EQ(Log(janela), (primeiroOk ? ok + erro : erro + ok) + ok);
-  EXPECT_EQ(interacao.Textos().value(1), "Cópia de segurança bem sucedida");
+  EXPECT_TRUE(interacao.Textos().value(1).startsWith("Cópia de segurança bem sucedida\n\nFicheiro(s) de cópia:\n"));
   EXPECT_EQ(Ficheiros(pasta->path()).size(), 2);
 
   janela.Init();
   EXPECT_EQ(Log(janela), "");
+  EXPECT_EQ(Controlo<QLineEdit>(janela, "txtDirectoria")->text(), pasta->path());
 }
 
 // Stopping a run is an error of the run: reported, and the window is usable again.

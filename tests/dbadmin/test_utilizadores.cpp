@@ -294,14 +294,17 @@ TEST_F(UtilizadoresMysql, WindowShowsThePlanAndClearsTheRootPasswordAfterUse) {
   auto* servidor = Controlo<QLineEdit>(janela, "txtServidor");
   auto* password = Controlo<QLineEdit>(janela, "txtPassword");
   auto* porta = Controlo<QLineEdit>(janela, "txtPorta");
-  EXPECT_EQ(servidor->text(), "localhost");
+  // Server and port start as the connection settings have them, again at each opening.
+  EXPECT_EQ(servidor->text(), definicoes.Servidor());
   EXPECT_EQ(password->text(), "");
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(porta->text(), "3306");
+  EXPECT_EQ(porta->text(), definicoes.Porta());
+  servidor->setText(QStringLiteral("outro"));
+  porta->setText(QStringLiteral("1"));
 
   janela.show();
-  servidor->setText(definicoes.Servidor());
-  porta->setText(definicoes.Porta());
+  EXPECT_EQ(servidor->text(), definicoes.Servidor());
+  EXPECT_EQ(porta->text(), definicoes.Porta());
   QTest::keyClicks(password, QStringLiteral("errada"));
   QTest::mouseClick(Controlo<QPushButton>(janela, "cmdOK"), Qt::LeftButton);
   ASSERT_EQ(interacao.mensagens.size(), 1);

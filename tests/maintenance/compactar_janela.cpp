@@ -85,7 +85,8 @@ TEST_F(CompactarJanela, ControlosELegendas) {
   for (const auto& [nome, texto] : botoes)
     EXPECT_EQ(Controlo<QPushButton>(janela, nome)->text(), QString::fromUtf8(texto));
 
-  // "Abrir" does nothing; without a campo6 nothing is chosen.
+  // "Abrir" does nothing, so it is not offered; without a campo6 nothing is chosen.
+  EXPECT_FALSE(Controlo<QPushButton>(janela, "Command3")->isVisibleTo(&janela));
   QTest::mouseClick(Controlo<QPushButton>(janela, "Command3"), Qt::LeftButton);
   EXPECT_TRUE(interacao.mensagens.isEmpty());
   EXPECT_EQ(Linhas(QStringLiteral("select count(*) from clientes")), QStringList{"0"});
@@ -110,9 +111,26 @@ TEST_F(CompactarJanela, ConfirmarCompactaComPastasEAvisaNoFim) {
   // Folders moved, the old codes into campo6 (chosen by default).
   Controlo<QCheckBox>(janela, "chkPastas")->click();
   ASSERT_TRUE(Controlo<QCheckBox>(janela, "chkPastas")->isChecked());
+  // First what would change, as --simular lists it; "Não" changes nothing.
+  interacao.respostas = {Resposta::Nao};
+  QTest::mouseClick(Controlo<QPushButton>(janela, "Command2"), Qt::LeftButton);
+  ASSERT_EQ(interacao.perguntas.size(), 1);
+  EXPECT_TRUE(interacao.perguntas[0].startsWith(
+      QStringLiteral("Clientes no plano: 2\nClientes que mudam de código: 1\n")))
+      << interacao.perguntas[0].toStdString();
+  EXPECT_TRUE(interacao.perguntas[0].contains(QStringLiteral("cliente 00003 -> 00002")))
+      << interacao.perguntas[0].toStdString();
+  EXPECT_TRUE(interacao.perguntas[0].endsWith(QStringLiteral("Confirma a compactação?")));
+  EXPECT_TRUE(interacao.mensagens.isEmpty());
+  EXPECT_EQ(Linhas(QStringLiteral("select codcliente from clientes order by 1")),
+            (QStringList{"00001", "00003"}));
+  EXPECT_TRUE(QDir(pasta->path()).entryList({QStringLiteral("*.sql")}).isEmpty());
+
+  interacao.perguntas.clear();
+  interacao.respostas = {Resposta::Sim};
   QTest::mouseClick(Controlo<QPushButton>(janela, "Command2"), Qt::LeftButton);
 
-  EXPECT_TRUE(interacao.perguntas.isEmpty()) << interacao.perguntas.join('\n').toStdString();
+  EXPECT_EQ(interacao.perguntas.size(), 1) << interacao.perguntas.join('\n').toStdString();
   EXPECT_EQ(interacao.Textos(), QStringList{QStringLiteral("Processamento terminado.")});
   EXPECT_EQ(QDir(pasta->path()).entryList({QStringLiteral("*.sql")}).size(), 1);
   EXPECT_EQ(Linhas(QStringLiteral("select codcliente, campo6 from clientes order by 1")),
@@ -133,9 +151,11 @@ TEST_F(CompactarJanela, ConfirmarCompactaComPastasEAvisaNoFim) {
   Executar(ligacao, QStringLiteral("create table tmp_compactar_clientes (codcliente1 varchar(50) default '', "
                                    "codcliente2 varchar(50) default '', convertido int default 0)"));
   interacao.mensagens.clear();
-  interacao.respostas = {Resposta::Nao};
+  interacao.perguntas.clear();
+  interacao.respostas = {Resposta::Sim, Resposta::Nao};
   QTest::mouseClick(Controlo<QPushButton>(janela, "Command2"), Qt::LeftButton);
-  EXPECT_EQ(interacao.perguntas, QStringList{QStringLiteral("Deseja continuar a compactação anterior?")});
+  ASSERT_EQ(interacao.perguntas.size(), 2);
+  EXPECT_EQ(interacao.perguntas[1], QStringLiteral("Deseja continuar a compactação anterior?"));
   EXPECT_EQ(interacao.Textos(), QStringList{QStringLiteral("Processamento terminado.")});
   EXPECT_EQ(Linhas(QStringLiteral("select codcliente from clientes order by 1")),
             (QStringList{"00001", "00002"}));
@@ -149,6 +169,7 @@ TEST_F(CompactarJanela, ErroMostradoComASuaDescricao) {
   frmCompactarClientes janela(&interacao);
   janela.Init();
   janela.show();
+  interacao.respostas = {Resposta::Sim};
   QTest::mouseClick(Controlo<QPushButton>(janela, "Command2"), Qt::LeftButton);
   ASSERT_EQ(interacao.mensagens.size(), 1) << interacao.Textos().join('\n').toStdString();
   EXPECT_TRUE(interacao.mensagens[0].texto.contains(QStringLiteral("disco cheio")))

@@ -130,6 +130,8 @@ TEST_F(NumeracaoJanela, DigitosNaoNumericos) {
     const auto janela = Janela(QString::fromUtf8(c.cliente), QString::fromUtf8(c.processo));
     Processar(*janela);
     EXPECT_EQ(interacao.Textos(), QStringList{QString::fromUtf8(c.mensagem)});
+    // Said at once, with no progress dialog opened for it.
+    EXPECT_EQ(janela->findChild<QProgressDialog*>(), nullptr);
     EXPECT_TRUE(interacao.perguntas.isEmpty());
   }
   EXPECT_EQ(DiferencasFoto(antes, FotoBaseDados(ligacao)), "");
@@ -144,9 +146,18 @@ TEST_F(NumeracaoJanela, PlanoPrimeiroDepoisAConversao) {
   interacao.respostas = {Resposta::Nao};
   Processar(*janela);
   // Rows: 2 clients, 3 processes (code and client), their 3 documents (client, process, path).
-  EXPECT_EQ(interacao.perguntas, QStringList{QStringLiteral(
-                                     "Clientes a converter: 2\nProcessos a converter: 3\nLinhas a mudar: 17\n"
-                                     "Pastas a mudar: 5\n\nPretende continuar?")});
+  // Then, as --simular lists them, the rows per column, the codes and the folders.
+  ASSERT_EQ(interacao.perguntas.size(), 1);
+  const QString previsao = interacao.perguntas[0];
+  EXPECT_TRUE(previsao.startsWith(QStringLiteral("Clientes a converter: 2\nProcessos a converter: 3\n"
+                                                 "Linhas a mudar: 17\nPastas a mudar: 5\n\n"
+                                                 "Linhas a mudar por tabela:\n")))
+      << previsao.toStdString();
+  EXPECT_TRUE(previsao.contains(QStringLiteral("\n  processos.codprocesso: 3\n"))) << previsao.toStdString();
+  EXPECT_TRUE(previsao.contains(QStringLiteral("\n  cliente C2001.1 -> 0001\n"))) << previsao.toStdString();
+  EXPECT_FALSE(previsao.contains(QStringLiteral(": 0\n"))) << previsao.toStdString();  // only what changes
+  EXPECT_TRUE(previsao.contains(QStringLiteral("\n\nPastas a mudar (5):\n"))) << previsao.toStdString();
+  EXPECT_TRUE(previsao.endsWith(QStringLiteral("\n\nPretende continuar?"))) << previsao.toStdString();
   EXPECT_TRUE(interacao.mensagens.isEmpty());
   EXPECT_EQ(DiferencasFoto(antes, FotoBaseDados(ligacao)), "");
   EXPECT_TRUE(LinhasLogs(pasta->path()).isEmpty());

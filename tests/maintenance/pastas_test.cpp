@@ -172,6 +172,10 @@ TEST_F(PastasSemClienteJanela, ButtonsSelectDeselectAndInvert) {
   EXPECT_EQ(Seleccionadas(lista), QStringList({"0002", "0003", "0004"}));
   Clicar(janela, "Command4");
   EXPECT_TRUE(Seleccionadas(lista).isEmpty());
+  // Processar with nothing selected says so and asks nothing.
+  Clicar(janela, "Command2");
+  EXPECT_EQ(interacao.Textos(), QStringList({"Seleccione na lista as pastas a apagar."}));
+  EXPECT_TRUE(interacao.perguntas.isEmpty());
   Clicar(janela, "Command3");
   EXPECT_EQ(Seleccionadas(lista), QStringList({"0002", "0003", "0004"}));
   lista->item(1)->setSelected(false);

@@ -200,6 +200,8 @@ TEST_F(ShellPrincipal, ComandoSemJanelaFicaDesactivadoENaoCorre) {
     QAction* accao = Controlo<QAction>(principal, f);
     EXPECT_TRUE(accao->isVisible()) << f;
     EXPECT_FALSE(accao->isEnabled()) << f;
+    // The greyed-out command says why.
+    EXPECT_TRUE(accao->toolTip().contains("ainda não está disponível")) << f;
     principal.DespacharFerramenta(f);
   }
   EXPECT_TRUE(Visiveis(principal).isEmpty());
@@ -208,6 +210,7 @@ TEST_F(ShellPrincipal, ComandoSemJanelaFicaDesactivadoENaoCorre) {
   Diario diario;
   RegistarTeste(principal, "QueryBD", diario);
   EXPECT_TRUE(Controlo<QAction>(principal, "QueryBD")->isEnabled());
+  EXPECT_FALSE(Controlo<QAction>(principal, "QueryBD")->toolTip().contains("ainda não está disponível"));
   EXPECT_FALSE(Controlo<QAction>(principal, "QueryBD_Mysql")->isEnabled());
   EXPECT_THROW(RegistarTeste(principal, "Janelas", diario), ErroTabrivo);
 }
@@ -257,18 +260,22 @@ TEST_F(ShellPrincipal, MenuJanelasListaAsAbertasEActivaAEscolhida) {
   RegistarTeste(principal, "QueryBD", diario);
   QMenu* janelas = Controlo<QMenu>(principal, "mnuJanelas");
   QMdiArea* mdi = Controlo<QMdiArea>(principal, "mdiJanelas");
+  // The menu as it opens on a click: it must open (an empty menu never does) and list.
   auto lista = [&] {
-    emit janelas->aboutToShow();
+    janelas->popup(principal.mapToGlobal(QPoint(0, 0)));
+    EXPECT_TRUE(janelas->isVisible());
     QStringList r;
     for (QAction* a : janelas->actions()) r << a->text();
+    janelas->hide();
     return r;
   };
+  EXPECT_EQ(lista(), QStringList({"(nenhuma janela aberta)"}));
 
   principal.DespacharFerramenta("PastasSemCliente");
   QMdiSubWindow* pastas = mdi->activeSubWindow();
   principal.DespacharFerramenta("QueryBD");
   principal.DespacharFerramenta("QueryBD");
-  EXPECT_EQ(lista(), QStringList({"PastasSemCliente", "QueryBD", "QueryBD"}));
+  EXPECT_EQ(lista(), QStringList({"PastasSemCliente", "QueryBD", "QueryBD [2]"}));
 
   janelas->actions().at(0)->trigger();
   EXPECT_EQ(mdi->activeSubWindow(), pastas);
@@ -283,6 +290,16 @@ TEST_F(ShellPrincipal, MenuJanelasListaAsAbertasEActivaAEscolhida) {
   EXPECT_EQ(mdi->activeSubWindow(), pastas);
   EXPECT_EQ(lista(), QStringList({"PastasSemCliente", "QueryBD"}));
   EXPECT_EQ(diario.criadas.count("PastasSemCliente"), 1);
+
+  // Behind a maximized window, the chosen one comes to the front.
+  QMdiSubWindow* query = Visiveis(principal).last();
+  query->showMaximized();
+  mdi->setActiveSubWindow(query);
+  ASSERT_EQ(lista(), QStringList({"PastasSemCliente", "QueryBD"}));
+  janelas->actions().at(0)->trigger();
+  EXPECT_EQ(mdi->activeSubWindow(), pastas);
+  EXPECT_TRUE(pastas->isMaximized());
+  EXPECT_EQ(mdi->subWindowList(QMdiArea::StackingOrder).last(), pastas);
 }
 
 TEST_F(ShellPrincipal, BarraDeEstadoMostraALigacao) {

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "foundation/ErroTabrivo.h"
+#include "foundation/ui/ExplicarErro.h"
 #include "foundation/ui/InteracaoJanela.h"
 
 namespace tabrivo {
@@ -113,7 +114,7 @@ void ExecutorComProgresso::Arrancar() {
       trabalho_(ligacao, interacao);
       sucesso_ = true;
     } catch (const ErroTabrivo& e) {
-      erro_ = e.Descricao();
+      erro_ = ui::ExplicarErro(e);
     } catch (const std::exception& e) {
       erro_ = QString::fromUtf8(e.what());
     } catch (...) {

@@ -1,0 +1,212 @@
+#include "maintenance/CopiaDocumentos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "foundation/ErroTabrivo.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace tabrivo::importar {
+
+namespace {
+
+QString Nativo(const QString& caminho) { return QDir::toNativeSeparators(caminho); }
+
+[[noreturn]] void FalharCopia(const QString& origem, const QString& destino, const QString& motivo) {
+  throw ErroTabrivo(QStringLiteral("Não foi possível copiar \"%1\" para \"%2\": %3")
+                        .arg(Nativo(origem), Nativo(destino), motivo));
+}
+
+QString Maiusculas(const QString& s) {
+  QString r = s;
+  for (QChar& c : r) c = c.toUpper();
+  return r;
+}
+
+#ifdef Q_OS_UNIX
+
+QString MotivoSistema(int erro) { return QString::fromLocal8Bit(std::strerror(erro)); }
+
+class Descritor {
+ public:
+  explicit Descritor(int fd) : fd_(fd) {}
+  ~Descritor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descritor(const Descritor&) = delete;
+  Descritor& operator=(const Descritor&) = delete;
+  int fd() const { return fd_; }
+  int Fechar() {
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r;
+  }
+
+ private:
+  int fd_;
+};
+
+// The bytes of `de` onto `para`: in the kernel where it can, otherwise through a buffer.
+bool CopiarBytes(int de, int para, qint64 tamanho, int& erro) {
+  qint64 falta = tamanho;
+  while (falta > 0) {
+    const ssize_t n = ::copy_file_range(de, nullptr, para, nullptr, static_cast<size_t>(falta), 0);
+    if (n > 0) {
+      falta -= n;
+      continue;
+    }
+    if (n == 0) break;  // the file became shorter; the rest is read below
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
+    erro = errno;
+    return false;
+  }
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t lidos = ::read(de, buffer.data(), buffer.size());
+    if (lidos == 0) return true;
+    if (lidos < 0) {
+      if (errno == EINTR) continue;
+      erro = errno;
+      return false;
+    }
+    for (ssize_t escritos = 0; escritos < lidos;) {
+      const ssize_t w = ::write(para, buffer.data() + escritos, static_cast<size_t>(lidos - escritos));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        erro = errno;
+        return false;
+      }
+      escritos += w;
+    }
+  }
+}
+
+qint64 CopiarFicheiro(const QString& origem, const QString& destino) {
+  const QByteArray o = QFile::encodeName(origem), d = QFile::encodeName(destino);
+  Descritor de(::open(o.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (de.fd() < 0) FalharCopia(origem, destino, MotivoSistema(errno));
+  struct stat st {};
+  if (::fstat(de.fd(), &st) != 0) FalharCopia(origem, destino, MotivoSistema(errno));
+  if (!S_ISREG(st.st_mode)) FalharCopia(origem, destino, QStringLiteral("não é um ficheiro"));
+  // A file of the same name is replaced; a link in its place is not written through.
+  Descritor para(::open(d.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(st.st_mode & 0777)));
+  if (para.fd() < 0) FalharCopia(origem, destino, MotivoSistema(errno));
+  int erro = 0;
+  if (!CopiarBytes(de.fd(), para.fd(), st.st_size, erro)) FalharCopia(origem, destino, MotivoSistema(erro));
+  const struct timespec tempos[2] = {st.st_atim, st.st_mtim};
+  if (::futimens(para.fd(), tempos) != 0) FalharCopia(origem, destino, MotivoSistema(errno));
+  if (para.Fechar() != 0) FalharCopia(origem, destino, MotivoSistema(errno));
+  return st.st_size;
+}
+
+#else
+
+qint64 CopiarFicheiro(const QString& origem, const QString& destino) {
+  QFile de(origem);
+  if (!de.open(QIODevice::ReadOnly)) FalharCopia(origem, destino, de.errorString());
+  QFile para(destino);
+  if (!para.open(QIODevice::WriteOnly | QIODevice::Truncate)) FalharCopia(origem, destino, para.errorString());
+  qint64 total = 0;
+  QByteArray buffer;
+  while (!(buffer = de.read(1 << 20)).isEmpty()) {
+    if (para.write(buffer) != buffer.size()) FalharCopia(origem, destino, para.errorString());
+    total += buffer.size();
+  }
+  if (de.error() != QFileDevice::NoError) FalharCopia(origem, destino, de.errorString());
+  const QFileInfo info(origem);
+  para.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+  para.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
+  para.close();
+  if (para.error() != QFileDevice::NoError) FalharCopia(origem, destino, para.errorString());
+  return total;
+}
+
+#endif
+
+}  // namespace
+
+bool AntesNaOrdemWindows(const QString& a, const QString& b) {
+  const int c = QString::compare(Maiusculas(a), Maiusculas(b), Qt::CaseSensitive);
+  return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+Entradas ListarEntradas(const QString& pasta) {
+  const QDir dir(pasta);
+  if (!QFileInfo(pasta).isDir() || !QFileInfo(pasta).isReadable())
+    throw ErroTabrivo(QStringLiteral("Não foi possível ler a pasta \"%1\".").arg(Nativo(pasta)));
+  const QFileInfoList lista =
+      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+  Entradas r;
+  std::vector<std::pair<QString, qint64>> ficheiros;
+  for (const QFileInfo& i : lista) {
+    if (i.isSymLink() || i.isJunction())
+      r.ignoradas << Nativo(i.filePath());
+    else if (i.isDir())
+      r.pastas << i.fileName();
+    else if (i.isFile())
+      ficheiros.emplace_back(i.fileName(), i.size());
+    else
+      r.ignoradas << Nativo(i.filePath());
+  }
+  std::sort(r.pastas.begin(), r.pastas.end(), AntesNaOrdemWindows);
+  std::sort(ficheiros.begin(), ficheiros.end(),
+            [](const auto& x, const auto& y) { return AntesNaOrdemWindows(x.first, y.first); });
+  for (const auto& [nome, tamanho] : ficheiros) {
+    r.ficheiros << nome;
+    r.tamanhos << tamanho;
+  }
+  r.ignoradas.sort();
+  return r;
+}
+
+void Contar(const QString& origem, bool tudo, Contagem& contagem) {
+  const Entradas e = ListarEntradas(origem);
+  contagem.ficheiros += e.ficheiros.size();
+  contagem.bytes += std::accumulate(e.tamanhos.cbegin(), e.tamanhos.cend(), qint64{0});
+  contagem.ignoradas << e.ignoradas;
+  if (tudo)
+    for (const QString& p : e.pastas) Contar(QDir(origem).filePath(p), true, contagem);
+}
+
+void CriarPastaNova(const QString& caminho) {
+#ifdef Q_OS_UNIX
+  const QByteArray c = QFile::encodeName(caminho);
+  if (::mkdir(c.constData(), 0777) != 0)
+    throw ErroTabrivo(QStringLiteral("Não foi possível criar a pasta \"%1\": %2")
+                          .arg(Nativo(caminho), MotivoSistema(errno)));
+#else
+  if (QFileInfo::exists(caminho) || !QDir().mkdir(caminho))
+    throw ErroTabrivo(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(Nativo(caminho)));
+#endif
+}
+
+void CopiarConteudo(const QString& origem, const QString& destino, bool tudo, const FicheiroCopiado& copiado) {
+  const Entradas e = ListarEntradas(origem);
+  const QDir o(origem), d(destino);
+  for (const QString& f : e.ficheiros) {
+    const qint64 bytes = CopiarFicheiro(o.filePath(f), d.filePath(f));
+    if (copiado) copiado(bytes);
+  }
+  if (!tudo) return;
+  for (const QString& p : e.pastas) {
+    const QString alvo = d.filePath(p);
+    if (!QFileInfo(alvo).isDir() || QFileInfo(alvo).isSymLink()) CriarPastaNova(alvo);
+    CopiarConteudo(o.filePath(p), alvo, true, copiado);
+  }
+}
+
+}  // namespace tabrivo::importar

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -58,24 +59,26 @@ class Descritor {
   int fd_;
 };
 
-// The bytes of `de` onto `para`: in the kernel where it can, otherwise through a buffer.
-bool CopiarBytes(int de, int para, qint64 tamanho, int& erro) {
-  qint64 falta = tamanho;
-  while (falta > 0) {
-    const ssize_t n = ::copy_file_range(de, nullptr, para, nullptr, static_cast<size_t>(falta), 0);
+// The bytes of `de` onto `para`, up to the end of `de`: in the kernel where it can,
+// otherwise through a buffer.
+bool CopiarBytes(int de, int para, int& erro) {
+  bool copiouAlgo = false;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(de, nullptr, para, nullptr, size_t{1} << 30, 0);
     if (n > 0) {
-      falta -= n;
+      copiouAlgo = true;
       continue;
     }
-    if (n == 0) break;  // the file became shorter; the rest is read below
+    if (n == 0) return true;
     if (errno == EINTR) continue;
-    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
+    if (!copiouAlgo && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
     erro = errno;
     return false;
   }
-  std::vector<char> buffer(1 << 20);
+  constexpr size_t kBuffer = size_t{1} << 20;
+  thread_local std::unique_ptr<char[]> buffer(new char[kBuffer]);
   for (;;) {
-    const ssize_t lidos = ::read(de, buffer.data(), buffer.size());
+    const ssize_t lidos = ::read(de, buffer.get(), kBuffer);
     if (lidos == 0) return true;
     if (lidos < 0) {
       if (errno == EINTR) continue;
@@ -83,7 +86,7 @@ bool CopiarBytes(int de, int para, qint64 tamanho, int& erro) {
       return false;
     }
     for (ssize_t escritos = 0; escritos < lidos;) {
-      const ssize_t w = ::write(para, buffer.data() + escritos, static_cast<size_t>(lidos - escritos));
+      const ssize_t w = ::write(para, buffer.get() + escritos, static_cast<size_t>(lidos - escritos));
       if (w < 0) {
         if (errno == EINTR) continue;
         erro = errno;
@@ -106,7 +109,7 @@ qint64 CopiarFicheiro(const QString& origem, const QString& destino) {
                         static_cast<mode_t>(st.st_mode & 0777)));
   if (para.fd() < 0) FalharCopia(origem, destino, MotivoSistema(errno));
   int erro = 0;
-  if (!CopiarBytes(de.fd(), para.fd(), st.st_size, erro)) FalharCopia(origem, destino, MotivoSistema(erro));
+  if (!CopiarBytes(de.fd(), para.fd(), erro)) FalharCopia(origem, destino, MotivoSistema(erro));
   const struct timespec tempos[2] = {st.st_atim, st.st_mtim};
   if (::futimens(para.fd(), tempos) != 0) FalharCopia(origem, destino, MotivoSistema(errno));
   if (para.Fechar() != 0) FalharCopia(origem, destino, MotivoSistema(errno));

@@ -68,6 +68,16 @@ Instrucoes Preparadas(const Escolhas& e) {
   return r;
 }
 
+// A client's row in the work table, not yet done.
+qint64 Registar(Ligacao& ligacao, const QString& origem, const ClientePlano& c) {
+  return Executar(ligacao,
+                  QStringLiteral("insert into ") + kTabelaTrabalho +
+                      QStringLiteral(" (origem, pasta, codcliente, feito) values (?, ?, ?, 0)"),
+                  {origem, c.pasta, c.codigo})
+      .lastInsertId()
+      .toLongLong();
+}
+
 QVariant Nulo(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 // An empty text is written as an empty text, not as Null.
 QVariant Vazio(const QString& s) { return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s); }
@@ -105,6 +115,7 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
   if (!plano.clientes.empty()) CriarTabelaTrabalho(ligacao);
 
   const Instrucoes sql = Preparadas(e);
+  qint64 idSeguinte = -1;
   const qint64 total = static_cast<qint64>(plano.clientes.size());
   for (qint64 n = 0; n < total; ++n) {
     if (interacao.Cancelado()) {
@@ -125,14 +136,11 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
     };
     progresso();
 
-    // Recorded as started before anything of it exists, so that a kill leaves a trace of
-    // the folder it may have begun to fill.
-    const qint64 id = Executar(ligacao,
-                               QStringLiteral("insert into ") + kTabelaTrabalho +
-                                   QStringLiteral(" (origem, pasta, codcliente, feito) values (?, ?, ?, 0)"),
-                               {e.origem, c.pasta, c.codigo})
-                          .lastInsertId()
-                          .toLongLong();
+    // Recorded as started before anything of it exists, so that a kill leaves a trace of the
+    // folder it may have begun to fill: the first on its own, each of the others committed
+    // with the client before it.
+    const qint64 id = idSeguinte >= 0 ? idSeguinte : Registar(ligacao, e.origem, c);
+    idSeguinte = -1;
     const QString pastaCliente = SistemaFicheiros::Juntar(p.raizDocumentos, c.codigo);
     bool criada = false;
     try {
@@ -150,9 +158,11 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
             r.bytes += bytes;
             progresso();
           });
+        if (n + 1 < total) idSeguinte = Registar(ligacao, e.origem, plano.clientes[static_cast<size_t>(n + 1)]);
         return true;
       });
     } catch (const ErroTabrivo& erro) {
+      idSeguinte = -1;
       QString limpeza;
       try {
         if (criada) SistemaFicheiros().ApagarPastaSemSeguirLigacoes(pastaCliente);

@@ -11,6 +11,7 @@
 #include "foundation/ErroTabrivo.h"
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,14 +148,48 @@ bool AntesNaOrdemWindows(const QString& a, const QString& b) {
   return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
-Entradas ListarEntradas(const QString& pasta) {
-  const QDir dir(pasta);
-  if (!QFileInfo(pasta).isDir() || !QFileInfo(pasta).isReadable())
-    throw ErroTabrivo(QStringLiteral("Não foi possível ler a pasta \"%1\".").arg(Nativo(pasta)));
-  const QFileInfoList lista =
-      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+Entradas ListarEntradas(const QString& pasta, bool tamanhos) {
   Entradas r;
   std::vector<std::pair<QString, qint64>> ficheiros;
+#ifdef Q_OS_UNIX
+  // One pass over the folder: the entry's type from the listing where the file system
+  // gives it, a stat of the entry itself (never through a link) otherwise or for a size.
+  const QByteArray caminho = QFile::encodeName(pasta);
+  DIR* dir = ::opendir(caminho.constData());
+  if (dir == nullptr)
+    throw ErroTabrivo(
+        QStringLiteral("Não foi possível ler a pasta \"%1\": %2").arg(Nativo(pasta), MotivoSistema(errno)));
+  const QDir base(pasta);
+  while (const struct dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    unsigned char tipo = e->d_type;
+    qint64 tamanho = 0;
+    if (tipo == DT_UNKNOWN || (tipo == DT_REG && tamanhos)) {
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int erro = errno;
+        ::closedir(dir);
+        throw ErroTabrivo(QStringLiteral("Não foi possível ler \"%1\": %2")
+                              .arg(Nativo(base.filePath(QFile::decodeName(e->d_name))), MotivoSistema(erro)));
+      }
+      tipo = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+      tamanho = st.st_size;
+    }
+    const QString nome = QFile::decodeName(e->d_name);
+    if (tipo == DT_DIR)
+      r.pastas << nome;
+    else if (tipo == DT_REG)
+      ficheiros.emplace_back(nome, tamanho);
+    else
+      r.ignoradas << Nativo(base.filePath(nome));
+  }
+  ::closedir(dir);
+#else
+  Q_UNUSED(tamanhos);
+  if (!QFileInfo(pasta).isDir() || !QFileInfo(pasta).isReadable())
+    throw ErroTabrivo(QStringLiteral("Não foi possível ler a pasta \"%1\".").arg(Nativo(pasta)));
+  const QFileInfoList lista = QDir(pasta).entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
   for (const QFileInfo& i : lista) {
     if (i.isSymLink() || i.isJunction())
       r.ignoradas << Nativo(i.filePath());
@@ -165,6 +200,7 @@ Entradas ListarEntradas(const QString& pasta) {
     else
       r.ignoradas << Nativo(i.filePath());
   }
+#endif
   std::sort(r.pastas.begin(), r.pastas.end(), AntesNaOrdemWindows);
   std::sort(ficheiros.begin(), ficheiros.end(),
             [](const auto& x, const auto& y) { return AntesNaOrdemWindows(x.first, y.first); });
@@ -198,7 +234,7 @@ void CriarPastaNova(const QString& caminho) {
 }
 
 void CopiarConteudo(const QString& origem, const QString& destino, bool tudo, const FicheiroCopiado& copiado) {
-  const Entradas e = ListarEntradas(origem);
+  const Entradas e = ListarEntradas(origem, false);
   const QDir o(origem), d(destino);
   for (const QString& f : e.ficheiros) {
     const qint64 bytes = CopiarFicheiro(o.filePath(f), d.filePath(f));
@@ -207,7 +243,17 @@ void CopiarConteudo(const QString& origem, const QString& destino, bool tudo, co
   if (!tudo) return;
   for (const QString& p : e.pastas) {
     const QString alvo = d.filePath(p);
+    // Files of the same name are replaced, so a folder already there is copied into (never
+    // through a link).
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    const QByteArray a = QFile::encodeName(alvo);
+    if (::mkdir(a.constData(), 0777) != 0 && !(errno == EEXIST && ::lstat(a.constData(), &st) == 0 && S_ISDIR(st.st_mode)))
+      throw ErroTabrivo(
+          QStringLiteral("Não foi possível criar a pasta \"%1\": %2").arg(Nativo(alvo), MotivoSistema(errno)));
+#else
     if (!QFileInfo(alvo).isDir() || QFileInfo(alvo).isSymLink()) CriarPastaNova(alvo);
+#endif
     CopiarConteudo(o.filePath(p), alvo, true, copiado);
   }
 }

@@ -16,11 +16,12 @@ bool AntesNaOrdemWindows(const QString& a, const QString& b);
 struct Entradas {
   QStringList pastas;     // names, in Windows order
   QStringList ficheiros;  // names, in Windows order
-  QList<qint64> tamanhos; // of each file
+  QList<qint64> tamanhos;  // of each file (0 when not asked for)
   QStringList ignoradas;  // full paths of links and special entries
 };
-// The entries directly inside pasta. A folder that cannot be read raises.
-Entradas ListarEntradas(const QString& pasta);
+// The entries directly inside pasta (sizes only when asked for). A folder that cannot be
+// read raises.
+Entradas ListarEntradas(const QString& pasta, bool tamanhos = true);
 
 struct Contagem {
   qint64 ficheiros = 0;

@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <map>
+#include <optional>
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
@@ -52,52 +56,95 @@ void LimparSobras(Ligacao& ligacao, const QString& raiz, const std::vector<Regis
   }
 }
 
-struct Instrucoes {
-  QString cliente;
-  QString processos;
-};
-
-Instrucoes Preparadas(const Escolhas& e) {
-  Instrucoes r;
-  r.cliente = QStringLiteral("insert into clientes (codcliente,nome,gestor,iva,vh,tipocliente,historico") +
-              (e.campoClientes.isEmpty() ? QString() : QLatin1Char(',') + e.campoClientes) +
-              QStringLiteral(") values (?,?,?,?,0,?,0") + (e.campoClientes.isEmpty() ? QString() : QStringLiteral(",?")) +
-              QLatin1Char(')');
-  r.processos = QStringLiteral("(codcliente,codprocesso,natureza,contraria,responsavel,departamento,iva,vh,terminado") +
-                (e.campoProcessos.isEmpty() ? QString() : QLatin1Char(',') + e.campoProcessos) + QLatin1Char(')');
-  return r;
-}
-
-// A client's row in the work table, not yet done.
-qint64 Registar(Ligacao& ligacao, const QString& origem, const ClientePlano& c) {
-  return Executar(ligacao,
-                  QStringLiteral("insert into ") + kTabelaTrabalho +
-                      QStringLiteral(" (origem, pasta, codcliente, feito) values (?, ?, ?, 0)"),
-                  {origem, c.pasta, c.codigo})
-      .lastInsertId()
-      .toLongLong();
-}
-
 QVariant Nulo(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 // An empty text is written as an empty text, not as Null.
 QVariant Vazio(const QString& s) { return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
-// The rows of one client (the caller holds the transaction).
-void InserirLinhas(Ligacao& ligacao, const Instrucoes& sql, const Escolhas& e, const ParametrosImportarProcessos& p,
-                   const ClientePlano& c) {
-  QVariantList cliente{c.codigo, c.nome, p.gestor, e.iva,
-                       p.singular ? QStringLiteral("S") : QStringLiteral("C")};
-  if (!e.campoClientes.isEmpty()) cliente << c.pasta;
-  Executar(ligacao, sql.cliente, cliente);
-  if (c.processos.empty()) return;
-  std::vector<QVariantList> linhas;
-  for (const ProcessoPlano& pr : c.processos) {
-    QVariantList l{c.codigo, pr.codigo, Vazio(pr.natureza), Vazio(pr.contraria), p.responsavel, p.departamento, e.iva, 0, 0};
-    if (!e.campoProcessos.isEmpty()) l << Nulo(pr.caminhoAntigo);
-    linhas.push_back(std::move(l));
+// The statements of a run, each prepared once on the run's connection and executed for
+// every client.
+class Instrucoes {
+ public:
+  Instrucoes(Ligacao& ligacao, const Escolhas& e, const ParametrosImportarProcessos& p) : l_(ligacao), e_(e), p_(p) {
+    cliente_ = Preparar(QStringLiteral("insert into clientes (codcliente,nome,gestor,iva,vh,tipocliente,historico") +
+                        (e.campoClientes.isEmpty() ? QString() : QLatin1Char(',') + e.campoClientes) +
+                        QStringLiteral(") values (?,?,?,?,0,?,0") +
+                        (e.campoClientes.isEmpty() ? QString() : QStringLiteral(",?")) + QLatin1Char(')'));
+    registar_ = Preparar(QStringLiteral("insert into ") + kTabelaTrabalho +
+                         QStringLiteral(" (origem, pasta, codcliente, feito) values (?, ?, ?, 0)"));
+    feito_ = Preparar(QStringLiteral("update ") + kTabelaTrabalho + QStringLiteral(" set feito = 1 where id = ?"));
   }
-  tabrivo::InserirLinhas(ligacao, QStringLiteral("processos"), sql.processos, linhas);
-}
+
+  // A client's row in the work table, not yet done.
+  qint64 Registar(const ClientePlano& c) {
+    Correr(registar_, {e_.origem, c.pasta, c.codigo});
+    return registar_.lastInsertId().toLongLong();
+  }
+
+  void Feito(qint64 id) { Correr(feito_, {id}); }
+
+  // The rows of one client (the caller holds the transaction).
+  void InserirLinhas(const ClientePlano& c) {
+    QVariantList cliente{c.codigo, c.nome, p_.gestor, e_.iva, p_.singular ? QStringLiteral("S") : QStringLiteral("C")};
+    if (!e_.campoClientes.isEmpty()) cliente << c.pasta;
+    Correr(cliente_, cliente);
+    // In groups, so that no statement has too many placeholders.
+    constexpr size_t kPorInsert = 500;
+    for (size_t inicio = 0; inicio < c.processos.size(); inicio += kPorInsert) {
+      const size_t fim = std::min(c.processos.size(), inicio + kPorInsert);
+      QVariantList valores;
+      for (size_t k = inicio; k < fim; ++k) {
+        const ProcessoPlano& pr = c.processos[k];
+        valores << c.codigo << pr.codigo << Vazio(pr.natureza) << Vazio(pr.contraria) << p_.responsavel
+                << p_.departamento << e_.iva;
+        if (!e_.campoProcessos.isEmpty()) valores << Nulo(pr.caminhoAntigo);
+      }
+      Correr(Processos(static_cast<int>(fim - inicio)), valores);
+    }
+  }
+
+ private:
+  QSqlQuery Preparar(const QString& sql) {
+    QSqlQuery q(l_.bd());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) Falhar(q);
+    return q;
+  }
+
+  static void Correr(QSqlQuery& q, const QVariantList& valores) {
+    for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+    if (!q.exec()) Falhar(q);
+  }
+
+  [[noreturn]] static void Falhar(const QSqlQuery& q) {
+    const QSqlError erro = q.lastError();
+    const QString texto = erro.databaseText().trimmed();
+    bool ok = false;
+    const long numero = erro.nativeErrorCode().toLong(&ok);
+    throw ErroTabrivo(texto.isEmpty() ? erro.text().trimmed() : texto, ok && numero != 0 ? numero : ErroPrograma);
+  }
+
+  // The insert of n processes, prepared once for each n met.
+  QSqlQuery& Processos(int n) {
+    auto it = processos_.find(n);
+    if (it != processos_.end()) return it->second;
+    const QString linha = e_.campoProcessos.isEmpty() ? QStringLiteral("(?,?,?,?,?,?,?,0,0)")
+                                                      : QStringLiteral("(?,?,?,?,?,?,?,0,0,?)");
+    QStringList linhas;
+    for (int k = 0; k < n; ++k) linhas << linha;
+    return processos_
+        .emplace(n, Preparar(QStringLiteral("insert into processos (codcliente,codprocesso,natureza,contraria,"
+                                            "responsavel,departamento,iva,vh,terminado") +
+                             (e_.campoProcessos.isEmpty() ? QString() : QLatin1Char(',') + e_.campoProcessos) +
+                             QStringLiteral(") values ") + linhas.join(QLatin1Char(','))))
+        .first->second;
+  }
+
+  Ligacao& l_;
+  const Escolhas& e_;
+  const ParametrosImportarProcessos& p_;
+  QSqlQuery cliente_, registar_, feito_;
+  std::map<int, QSqlQuery> processos_;
+};
 
 }  // namespace
 
@@ -114,7 +161,8 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
                             .arg(pasta, codigo));
   if (!plano.clientes.empty()) CriarTabelaTrabalho(ligacao);
 
-  const Instrucoes sql = Preparadas(e);
+  std::optional<Instrucoes> sql;
+  if (!plano.clientes.empty()) sql.emplace(ligacao, e, p);
   qint64 idSeguinte = -1;
   const qint64 total = static_cast<qint64>(plano.clientes.size());
   for (qint64 n = 0; n < total; ++n) {
@@ -139,15 +187,14 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
     // Recorded as started before anything of it exists, so that a kill leaves a trace of the
     // folder it may have begun to fill: the first on its own, each of the others committed
     // with the client before it.
-    const qint64 id = idSeguinte >= 0 ? idSeguinte : Registar(ligacao, e.origem, c);
+    const qint64 id = idSeguinte >= 0 ? idSeguinte : sql->Registar(c);
     idSeguinte = -1;
     const QString pastaCliente = SistemaFicheiros::Juntar(p.raizDocumentos, c.codigo);
     bool criada = false;
     try {
       EmTransacao(ligacao, [&] {
-        InserirLinhas(ligacao, sql, e, p, c);
-        Executar(ligacao, QStringLiteral("update ") + kTabelaTrabalho + QStringLiteral(" set feito = 1 where id = ?"),
-                 {id});
+        sql->InserirLinhas(c);
+        sql->Feito(id);
         CriarPastaNova(pastaCliente);
         criada = true;
         const QDir dir(pastaCliente);
@@ -158,7 +205,7 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
             r.bytes += bytes;
             progresso();
           });
-        if (n + 1 < total) idSeguinte = Registar(ligacao, e.origem, plano.clientes[static_cast<size_t>(n + 1)]);
+        if (n + 1 < total) idSeguinte = sql->Registar(plano.clientes[static_cast<size_t>(n + 1)]);
         return true;
       });
     } catch (const ErroTabrivo& erro) {

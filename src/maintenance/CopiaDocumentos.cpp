@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -143,6 +144,19 @@ qint64 CopiarFicheiro(const QString& origem, const QString& destino) {
 
 }  // namespace
 
+// The names in Windows order, each name's upper-case form made once.
+void OrdenarComoWindows(QStringList& nomes) {
+  if (nomes.size() < 2) return;
+  std::vector<std::pair<QString, QString>> chaves;
+  chaves.reserve(static_cast<size_t>(nomes.size()));
+  for (const QString& n : nomes) chaves.emplace_back(Maiusculas(n), n);
+  std::sort(chaves.begin(), chaves.end(), [](const auto& x, const auto& y) {
+    const int c = QString::compare(x.first, y.first, Qt::CaseSensitive);
+    return c != 0 ? c < 0 : QString::compare(x.second, y.second, Qt::CaseSensitive) < 0;
+  });
+  for (qsizetype k = 0; k < nomes.size(); ++k) nomes[k] = chaves[static_cast<size_t>(k)].second;
+}
+
 bool AntesNaOrdemWindows(const QString& a, const QString& b) {
   const int c = QString::compare(Maiusculas(a), Maiusculas(b), Qt::CaseSensitive);
   return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
@@ -201,12 +215,20 @@ Entradas ListarEntradas(const QString& pasta, bool tamanhos) {
       r.ignoradas << Nativo(i.filePath());
   }
 #endif
-  std::sort(r.pastas.begin(), r.pastas.end(), AntesNaOrdemWindows);
-  std::sort(ficheiros.begin(), ficheiros.end(),
-            [](const auto& x, const auto& y) { return AntesNaOrdemWindows(x.first, y.first); });
-  for (const auto& [nome, tamanho] : ficheiros) {
-    r.ficheiros << nome;
-    r.tamanhos << tamanho;
+  OrdenarComoWindows(r.pastas);
+  std::vector<std::pair<QString, qint64>> ordenados = std::move(ficheiros);
+  {
+    QStringList nomes;
+    QHash<QString, qint64> tamanhoDe;
+    for (const auto& [nome, tamanho] : ordenados) {
+      nomes << nome;
+      tamanhoDe.insert(nome, tamanho);
+    }
+    OrdenarComoWindows(nomes);
+    for (const QString& nome : nomes) {
+      r.ficheiros << nome;
+      r.tamanhos << tamanhoDe.value(nome);
+    }
   }
   r.ignoradas.sort();
   return r;

@@ -171,14 +171,21 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
       break;
     }
     const ClientePlano& c = plano.clientes[static_cast<size_t>(n)];
-    const QString linha = QStringLiteral("Cliente %1 de %2: %3 (%4)").arg(n + 1).arg(total).arg(c.nome, c.codigo);
+    // The line is made once per client; each file copied reports the count against it.
+    const QString linha =
+        plano.ficheiros > 0
+            ? QStringLiteral("Cliente %1 de %2: %3 (%4); copiados até aqui: %5 de %6 ficheiros, %7 de %8 bytes")
+                  .arg(n + 1)
+                  .arg(total)
+                  .arg(c.nome, c.codigo)
+                  .arg(r.ficheiros)
+                  .arg(plano.ficheiros)
+                  .arg(r.bytes)
+                  .arg(plano.bytes)
+            : QStringLiteral("Cliente %1 de %2: %3 (%4)").arg(n + 1).arg(total).arg(c.nome, c.codigo);
     auto progresso = [&] {
       if (plano.ficheiros > 0)
-        interacao.Progresso(linha + QStringLiteral("; ficheiros copiados: %1 de %2 (%3 bytes)")
-                                        .arg(r.ficheiros)
-                                        .arg(plano.ficheiros)
-                                        .arg(r.bytes),
-                            r.ficheiros, plano.ficheiros);
+        interacao.Progresso(linha, r.ficheiros, plano.ficheiros);
       else
         interacao.Progresso(linha, n, total);
     };

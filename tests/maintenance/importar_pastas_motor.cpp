@@ -52,7 +52,7 @@ TEST_F(ImportarPastasMotor, NormalAgarraSoltosAoClienteEGuardaParteContraria) {
   EXPECT_TRUE(QFileInfo::exists(origem + QStringLiteral("/A/solto A.txt")));
   EXPECT_FALSE(ExisteTabela(ligacao, importar::kTabelaTrabalho));
   EXPECT_TRUE(interacao.progresso.contains(
-      QStringLiteral("Cliente 2 de 2: B (00002); ficheiros copiados: 5 de 5 (10 bytes)")))
+      QStringLiteral("Cliente 2 de 2: B (00002); copiados até aqui: 3 de 5 ficheiros, 6 de 10 bytes")))
       << interacao.progresso.join('\n').toStdString();
 }
 

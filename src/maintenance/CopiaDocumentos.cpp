@@ -144,7 +144,7 @@ qint64 CopiarFicheiro(const QString& origem, const QString& destino) {
 
 }  // namespace
 
-// The names in Windows order, each name's upper-case form made once.
+// Each name's upper-case form is made once.
 void OrdenarComoWindows(QStringList& nomes) {
   if (nomes.size() < 2) return;
   std::vector<std::pair<QString, QString>> chaves;
@@ -155,11 +155,6 @@ void OrdenarComoWindows(QStringList& nomes) {
     return c != 0 ? c < 0 : QString::compare(x.second, y.second, Qt::CaseSensitive) < 0;
   });
   for (qsizetype k = 0; k < nomes.size(); ++k) nomes[k] = chaves[static_cast<size_t>(k)].second;
-}
-
-bool AntesNaOrdemWindows(const QString& a, const QString& b) {
-  const int c = QString::compare(Maiusculas(a), Maiusculas(b), Qt::CaseSensitive);
-  return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
 Entradas ListarEntradas(const QString& pasta, bool tamanhos) {

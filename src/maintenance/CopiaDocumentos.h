@@ -10,8 +10,9 @@
 // Windows file system lists them, so the same tree always gives the same result.
 namespace tabrivo::importar {
 
-// a before b as Windows lists a folder: names compared letter by letter in upper case.
-bool AntesNaOrdemWindows(const QString& a, const QString& b);
+// Names in the order Windows lists a folder: compared letter by letter in upper case
+// (names equal so are kept in a fixed order).
+void OrdenarComoWindows(QStringList& nomes);
 
 struct Entradas {
   QStringList pastas;     // names, in Windows order

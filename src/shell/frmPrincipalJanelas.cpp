@@ -5,6 +5,7 @@
 #include "dbadmin/frmReporCopia.h"
 #include "maintenance/frmCompactarClientes.h"
 #include "maintenance/frmEstruturaTeste.h"
+#include "maintenance/frmImpProcessos.h"
 #include "maintenance/frmJuntarProcessos.h"
 #include "maintenance/frmMudarNumeracao.h"
 #include "maintenance/frmPastasSemCliente.h"
@@ -37,6 +38,8 @@ void RegistarJanelasConsola(frmPrincipal& principal) {
                            [](QWidget& janela) { static_cast<frmPastasSemCliente&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("VerificarInstalacao"), CriarJanelaPadrao<frmVerificarInstalacao>(),
                            [](QWidget& janela) { static_cast<frmVerificarInstalacao&>(janela).Init(); });
+  principal.RegistarJanela(QStringLiteral("IMPORTARPROCESSOS"), CriarJanelaPadrao<frmImpProcessos>(),
+                           [](QWidget& janela) { static_cast<frmImpProcessos&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("Teste"), CriarJanelaPadrao<frmEstruturaTeste>(),
                            [](QWidget& janela) { static_cast<frmEstruturaTeste&>(janela).Init(); });
 }

@@ -18,6 +18,9 @@ QString FicheiroLog;
 namespace {
 EtiquetaLogFn g_etiquetaLog;
 QMutex g_mutexLog;
+// The run log stays open from line to line (a run writes hundreds of thousands); each
+// line is still written to the file as it comes.
+QFile g_ficheiroLog;
 }  // namespace
 
 QString PastaAplicacao() {
@@ -51,6 +54,7 @@ void EscreverLog(const QString& mensagem) {
 
 void IniciarLogFicheiro(const QString& prefixo, EtiquetaLogFn etiqueta) {
   QMutexLocker trinco(&g_mutexLog);
+  g_ficheiroLog.close();
   g_etiquetaLog = std::move(etiqueta);
   FicheiroLog =
       QDir(PastaAplicacao())
@@ -66,10 +70,14 @@ void EscreverLogFicheiro(const QString& mensagem) {
   {
     QMutexLocker trinco(&g_mutexLog);
     if (FicheiroLog.isEmpty()) return;
-    QFile f(FicheiroLog);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-      throw ErroTabrivo(QStringLiteral("Não foi possível escrever no ficheiro ") + FicheiroLog + ": " +
-                        f.errorString());
+    QFile& f = g_ficheiroLog;
+    if (f.isOpen() && f.fileName() != FicheiroLog) f.close();
+    if (!f.isOpen()) {
+      f.setFileName(FicheiroLog);
+      if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw ErroTabrivo(QStringLiteral("Não foi possível escrever no ficheiro ") + FicheiroLog + ": " +
+                          f.errorString());
+    }
     if (f.write(ParaWindows1252(mensagem + QStringLiteral("\r\n"))) < 0)
       throw ErroTabrivo(QStringLiteral("Não foi possível escrever no ficheiro ") + FicheiroLog + ": " +
                         f.errorString());
@@ -80,6 +88,7 @@ void EscreverLogFicheiro(const QString& mensagem) {
 
 void TerminarLogFicheiro() {
   QMutexLocker trinco(&g_mutexLog);
+  g_ficheiroLog.close();
   FicheiroLog.clear();
   g_etiquetaLog = nullptr;
 }

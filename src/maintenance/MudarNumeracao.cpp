@@ -9,6 +9,7 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
 #include "maintenance/ColacaoCodigos.h"
+#include "maintenance/MarcasConvertido.h"
 #include "maintenance/MudarCodigo.h"
 #include "maintenance/MudarPasta.h"
 
@@ -70,7 +71,6 @@ class Conversao {
   void ConverterBaseDados();
   bool ConverterPastasProcessos();
   bool ConverterPastasClientes();
-  void Marcar(const QString& tabela, const QString& campo, QStringList& codigos);
 
   Ligacao& l_;
   SistemaFicheiros& fs_;
@@ -410,29 +410,17 @@ void Conversao::ConverterBaseDados() {
   });
 }
 
-void Conversao::Marcar(const QString& tabela, const QString& campo, QStringList& codigos) {
-  if (codigos.isEmpty()) return;
-  QVariantList valores;
-  for (const QString& c : codigos) valores << c;
-  Executar(l_,
-           QStringLiteral("update ") + tabela + QStringLiteral(" set Convertido=1 where ") + campo +
-               QStringLiteral(" in (") + QStringLiteral("?,").repeated(codigos.size() - 1) +
-               QStringLiteral("?)"),
-           valores);
-  codigos.clear();
-}
-
 bool Conversao::ConverterPastasProcessos() {
   PlanoNumeracao plano;
   LerPlano(plano);
   const qint64 total = static_cast<qint64>(plano.processos.size());
-  QStringList feitos;
+  MarcasConvertido feitos(l_, QStringLiteral("tmppro"), QStringLiteral("codprocesso1"), kMarcasPorLote);
   QString anterior;
   bool primeiro = true;
   qint64 n = 0;
   for (const LinhaPlanoNumeracao& linha : plano.processos) {
     if (i_.Cancelado()) {
-      Marcar(QStringLiteral("tmppro"), QStringLiteral("codprocesso1"), feitos);
+      feitos.Terminar();
       return false;
     }
     i_.Progresso(QStringLiteral("A mudar o processo %1 para %2 (%3 de %4)")
@@ -451,12 +439,10 @@ bool Conversao::ConverterPastasProcessos() {
     origem.clear();
     MudarPastaProcesso(fs_, linha.antigo, linha.novo, linha.clienteAntigo, linha.clienteNovo, origem,
                        QString(), true, p_.raizDocumentos);
-    feitos << linha.antigo;
-    if (feitos.size() >= kMarcasPorLote)
-      Marcar(QStringLiteral("tmppro"), QStringLiteral("codprocesso1"), feitos);
+    feitos.Acrescentar(linha.antigo);
     ++n;
   }
-  Marcar(QStringLiteral("tmppro"), QStringLiteral("codprocesso1"), feitos);
+  feitos.Terminar();
   return true;
 }
 
@@ -464,11 +450,11 @@ bool Conversao::ConverterPastasClientes() {
   PlanoNumeracao plano;
   LerPlano(plano);
   const qint64 total = static_cast<qint64>(plano.clientes.size());
-  QStringList feitos;
+  MarcasConvertido feitos(l_, QStringLiteral("tmpcli"), QStringLiteral("codcliente1"), kMarcasPorLote);
   qint64 n = 0;
   for (const LinhaPlanoNumeracao& linha : plano.clientes) {
     if (i_.Cancelado()) {
-      Marcar(QStringLiteral("tmpcli"), QStringLiteral("codcliente1"), feitos);
+      feitos.Terminar();
       return false;
     }
     i_.Progresso(QStringLiteral("A mudar o cliente %1 para %2 (%3 de %4)")
@@ -479,12 +465,10 @@ bool Conversao::ConverterPastasClientes() {
     Log(QStringLiteral("Mudar cliente: codigoclienteantigo ==> codigoclientenovo"));
     QString origem;
     MudarPastaCliente(fs_, linha.antigo, linha.novo, origem, QString(), false, p_.raizDocumentos);
-    feitos << linha.antigo;
-    if (feitos.size() >= kMarcasPorLote)
-      Marcar(QStringLiteral("tmpcli"), QStringLiteral("codcliente1"), feitos);
+    feitos.Acrescentar(linha.antigo);
     ++n;
   }
-  Marcar(QStringLiteral("tmpcli"), QStringLiteral("codcliente1"), feitos);
+  feitos.Terminar();
   return true;
 }
 

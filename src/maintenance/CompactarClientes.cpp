@@ -15,6 +15,7 @@
 #include "maintenance/ColacaoCodigos.h"
 #include "maintenance/JuntarProcessos.h"
 #include "maintenance/MudarCodigo.h"
+#include "maintenance/MudarPasta.h"
 
 namespace tabrivo::compactar {
 
@@ -473,6 +474,7 @@ class Compactacao {
   // when its turn comes (or be left by a folder that moved before it).
   void PlanearPastas(std::vector<ClientePlano>& plano) {
     i_.Progresso(QStringLiteral("A verificar as pastas de documentos..."));
+    VerificarRaizDocumentos(fs_, p_.raizDocumentos);
     QSet<QString> livres;  // folders (client key / entry key) that moved away earlier in the plan
     auto chave = [](const QString& cliente, const QString& nome) {
       return ChaveCodigo(cliente) + QLatin1Char('/') + ChaveCodigo(nome);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "foundation/ErroTabrivo.h"
 #include "foundation/modGlobais.h"
 
 namespace tabrivo {
@@ -37,8 +38,13 @@ void TransferirNaPastaCliente(SistemaFicheiros& fs, const QString& a, const QStr
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
   const QString pastaCliente = Entrada(fs, d, a);
-  if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
-  const QString d1 = Entrada(fs, Entrada(fs, raizOrigem, a), nome);
+  // Without the root, its client folders are missing too: asked only then.
+  if (!fs.ExistePasta(pastaCliente)) {
+    VerificarRaizDocumentos(fs, d);
+    fs.CriarPasta(pastaCliente);
+  }
+  const QString clienteOrigem = raizOrigem == d ? pastaCliente : Entrada(fs, raizOrigem, a);
+  const QString d1 = Entrada(fs, clienteOrigem, nome);
   if (!fs.ExistePasta(d1)) return;
   const QString d2 = Entrada(fs, pastaCliente, novo);
   EscreverLogFicheiro(QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
@@ -47,6 +53,11 @@ void TransferirNaPastaCliente(SistemaFicheiros& fs, const QString& a, const QStr
 }
 
 }  // namespace
+
+void VerificarRaizDocumentos(const SistemaFicheiros& fs, const QString& raiz) {
+  if (!fs.ExistePasta(raiz))
+    throw ErroTabrivo(QStringLiteral("A pasta dos documentos \"%1\" não existe.").arg(raiz));
+}
 
 QString SemZ(const QString& codigo) { return codigo.startsWith(QLatin1Char('z')) ? codigo.mid(1) : codigo; }
 
@@ -87,6 +98,7 @@ void MudarPastaCliente(SistemaFicheiros& fs, const QString& clienteAntigo, const
   EscreverLogFicheiro(QStringLiteral("Mudar pasta cliente: codcliente1 ==> codcliente2"));
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
+  VerificarRaizDocumentos(fs, d);
   const QString d1 = Entrada(fs, raizOrigem, a);
   if (!fs.ExistePasta(d1)) return;
   const QString d2 = Entrada(fs, d, clienteNovo);

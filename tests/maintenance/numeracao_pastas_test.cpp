@@ -230,6 +230,67 @@ TEST_F(PastasTeste, LinhasDoRegistoDaExecucao) {
                          QStringLiteral("Mudar pasta cliente: codcliente1 ==> codcliente2")}));
 }
 
+// A destination root that is not there (a mistyped central path, a share not mounted) is
+// an error naming it, whatever the routine and however the root is given; nothing is
+// made, moved or copied.
+TEST_F(PastasTeste, RaizDeDestinoInexistenteRecusada) {
+  Pasta(origem + QStringLiteral("/C1/GERAL"));
+  Pasta(origem + QStringLiteral("/C1/P1"));
+  const QString errada = dir.filePath(QStringLiteral("destino-errado/documentos/pendentes"));
+  const QString semOmissao = dir.filePath(QStringLiteral("central-errada/documentos/pendentes"));
+  const Arvore antes = ArvorePastas(dir.path());
+
+  const struct {
+    const char* caso;
+    QString raizEmFalta;
+    std::function<void()> mudar;
+  } casos[] = {
+      {"Geral", errada,
+       [&] {
+         QString o = origem;
+         MudarPastaGeral(fs, QString(), QString(), QStringLiteral("C1"), QString(), o, errada, true, omissao);
+       }},
+      {"Processo", errada,
+       [&] {
+         QString o = origem;
+         MudarPastaProcesso(fs, QStringLiteral("P1"), QStringLiteral("N1"), QStringLiteral("C1"), QString(), o,
+                            errada, false, omissao);
+       }},
+      {"Cliente movido", errada,
+       [&] {
+         QString o = origem;
+         MudarPastaCliente(fs, QStringLiteral("C1"), QStringLiteral("0001"), o, errada, true, omissao);
+       }},
+      {"Cliente copiado", errada,
+       [&] {
+         QString o = origem;
+         MudarPastaCliente(fs, QStringLiteral("C1"), QStringLiteral("0001"), o, errada, false, omissao);
+       }},
+      {"Geral na raiz por omissão", semOmissao,
+       [&] {
+         QString o;
+         MudarPastaGeral(fs, QString(), QString(), QStringLiteral("C1"), QString(), o, QString(), true,
+                         semOmissao);
+       }},
+      {"Processo na raiz por omissão", semOmissao,
+       [&] {
+         QString o;
+         MudarPastaProcesso(fs, QStringLiteral("P1"), QStringLiteral("N1"), QStringLiteral("C1"), QString(), o,
+                            QString(), true, semOmissao);
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    try {
+      c.mudar();
+      ADD_FAILURE() << "no error";
+    } catch (const ErroTabrivo& e) {
+      EXPECT_TRUE(e.Descricao().contains(c.raizEmFalta)) << e.Descricao().toStdString();
+    }
+    EXPECT_EQ(ArvorePastas(dir.path()), antes);
+  }
+}
+
 // A code that is not one path segment is refused before anything is made or moved.
 TEST_F(PastasTeste, CodigosQueNaoSaoSegmentoRecusados) {
   Pasta(omissao + QStringLiteral("/C1/P1"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tabrivo {
@@ -22,6 +23,8 @@ QString LerFicheiro(const QString& caminho);
 // Appends "[dd-mm-yyyy hh:mm:ss]" + mensagem to the activity log "tabrivo.log" of the
 // application folder. Errors are ignored.
 void EscreverLog(const QString& mensagem);
+// The same for many lines at once, all with the time of the call.
+void EscreverLog(const QStringList& mensagens);
 
 // --- Run log: one file per long run, named by a prefix and the start time. ---
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,6 +25,24 @@ namespace tabrivo {
 namespace {
 
 [[noreturn]] void Falhar(const QString& texto) { throw ErroTabrivo(texto); }
+
+// Every entry of a folder, hidden ones too, in no particular order; none when it cannot be
+// read.
+QStringList NomesNaPasta(const QString& pasta) {
+#ifdef Q_OS_UNIX
+  QStringList r;
+  DIR* dir = ::opendir(QFile::encodeName(pasta).constData());
+  if (dir == nullptr) return r;
+  while (const dirent* e = ::readdir(dir))
+    if (!(e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))))
+      r << QFile::decodeName(e->d_name);
+  ::closedir(dir);
+  return r;
+#else
+  return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::NoSort);
+#endif
+}
 
 // QDir(pasta).filePath(nome), without building a QDir for the usual case.
 QString CaminhoEntrada(const QString& pasta, const QString& nome) {
@@ -221,6 +240,17 @@ bool SistemaFicheiros::ExistePasta(const QString& caminho) const {
 #endif
 }
 
+bool SistemaFicheiros::ExisteEntrada(const QString& caminho) const {
+  if (caminho.isEmpty()) return false;
+#ifdef Q_OS_UNIX
+  struct stat st {};
+  return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0;
+#else
+  const QFileInfo fi(caminho);
+  return fi.exists() || fi.isSymLink();
+#endif
+}
+
 bool SistemaFicheiros::ExisteFicheiro(const QString& caminho) const {
   const QFileInfo fi(caminho);
   return !caminho.isEmpty() && fi.exists() && !fi.isDir();
@@ -240,9 +270,10 @@ QString SistemaFicheiros::Entrada(const QString& pasta, const QString& nome) {
   QHash<QString, QStringList>* listagem = it == listagens_.end() ? nullptr : &it.value();
   if (listagem == nullptr) {
     QHash<QString, QStringList> nomes;
-    for (const QString& e :
-         QDir(chave).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-      nomes[e.toCaseFolded()] << e;
+    for (const QString& e : NomesNaPasta(chave)) nomes[e.toCaseFolded()] << e;
+    // Names that differ only in case, in one order whatever the listing's.
+    for (QStringList& grafias : nomes)
+      if (grafias.size() > 1) grafias.sort(Qt::CaseSensitive);
     listagem = &GuardarListagem(chave, std::move(nomes));
   }
   // The name as written when it is there (or when nothing like it is), else the entry
@@ -312,6 +343,23 @@ void SistemaFicheiros::Retirado(const QString& caminho) {
 
 void SistemaFicheiros::MoverPasta(const QString& origem, const QString& destino) {
   if (!ExistePasta(origem)) Falhar(QStringLiteral("A pasta \"%1\" não existe.").arg(origem));
+#ifdef Q_OS_LINUX
+  // One step that never replaces what is there; anything but a plain success or a missing
+  // parent takes the general way below.
+  {
+    const QByteArray o = QFile::encodeName(origem), d = QFile::encodeName(destino);
+    int r = ::renameat2(AT_FDCWD, o.constData(), AT_FDCWD, d.constData(), RENAME_NOREPLACE);
+    if (r != 0 && errno == ENOENT && ExistePasta(origem)) {
+      CriarPasta(QFileInfo(destino).absolutePath());
+      r = ::renameat2(AT_FDCWD, o.constData(), AT_FDCWD, d.constData(), RENAME_NOREPLACE);
+    }
+    if (r == 0) {
+      Retirado(origem);
+      Acrescentado(destino);
+      return;
+    }
+  }
+#endif
   // Only a destination that exists can be the origin itself (under another spelling).
   const bool existe = QFileInfo::exists(destino);
   if (existe && MesmoCaminho(origem, destino)) return;

@@ -14,12 +14,15 @@ class SistemaFicheiros {
  public:
   bool ExistePasta(const QString& caminho) const;
   bool ExisteFicheiro(const QString& caminho) const;
+  // Anything at that path: a folder, a file, a link (even one that leads nowhere).
+  bool ExisteEntrada(const QString& caminho) const;
 
   // Creates the folder and any missing parents.
   void CriarPasta(const QString& caminho);
 
-  // Moves a folder. A move onto itself leaves it where it is; a destination that already
-  // exists is an error. Across file systems the folder is copied, then removed.
+  // Moves a folder, making the destination's parent when missing. A move onto itself
+  // leaves it where it is; a destination that already exists is an error. Across file
+  // systems the folder is copied, then removed.
   void MoverPasta(const QString& origem, const QString& destino);
   // Copies a folder and everything in it, overwriting files of the same name. Each file
   // takes the permissions of its original; an entry that is a link is copied as the

@@ -14,6 +14,7 @@
 #include "foundation/modGlobais.h"
 #include "maintenance/ColacaoCodigos.h"
 #include "maintenance/JuntarProcessos.h"
+#include "maintenance/MarcasConvertido.h"
 #include "maintenance/MudarCodigo.h"
 #include "maintenance/MudarPasta.h"
 
@@ -165,15 +166,49 @@ class Compactacao {
   void LogMensagem(const QString& texto) {
     i_.Progresso(texto);
     // A progress file that cannot be written is ignored. Each line is written at once, so
-    // a run that stops leaves its lines up to that point.
+    // a run that stops leaves its lines up to that point; in the folder pass, with the
+    // marks of the clients they belong to (GravarRegistos).
     if (!progresso_.isOpen() && !progressoFalhou_)
       progressoFalhou_ = !progresso_.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
     if (progressoFalhou_) return;
-    progresso_.write((QLatin1Char('[') +
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                      QStringLiteral("]: ") + texto + QLatin1Char('\n'))
-                         .toUtf8());
+    linhasProgresso_ += (DataProgresso() + texto + QLatin1Char('\n')).toUtf8();
+    if (!emGrupo_) GravarRegistos();
   }
+
+  // "[date time]: " of now, worked out again only when the second changes.
+  const QString& DataProgresso() {
+    const qint64 agora = QDateTime::currentSecsSinceEpoch();
+    if (agora != segundoProgresso_) {
+      segundoProgresso_ = agora;
+      dataProgresso_ = QLatin1Char('[') +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                       QStringLiteral("]: ");
+    }
+    return dataProgresso_;
+  }
+
+  // Writes the progress lines and the activity-log lines held back.
+  void GravarRegistos() {
+    if (!linhasProgresso_.isEmpty() && progresso_.isOpen()) progresso_.write(linhasProgresso_);
+    linhasProgresso_.clear();
+    EscreverLog(linhasActividade_);
+    linhasActividade_.clear();
+  }
+
+  // The lines of a folder pass are held back and written with the marks of their clients
+  // (and when the pass ends, however it ends): a run stopped in between repeats those
+  // clients and writes their lines then.
+  class RegistosEmGrupo {
+   public:
+    explicit RegistosEmGrupo(Compactacao& c) : c_(c) { c_.emGrupo_ = true; }
+    ~RegistosEmGrupo() {
+      c_.emGrupo_ = false;
+      c_.GravarRegistos();
+    }
+
+   private:
+    Compactacao& c_;
+  };
 
   bool CopiaSeguranca() {
     if (p_.copia == nullptr) return true;
@@ -721,32 +756,22 @@ class Compactacao {
     });
   }
 
-  void Marcar(QVariantList& ordens) {
-    if (ordens.isEmpty()) return;
-    tabrivo::Executar(l_,
-                      QStringLiteral("update tmp_compactar_clientes set convertido=1 where ordem in (") +
-                          QStringLiteral("?,").repeated(ordens.size() - 1) + QStringLiteral("?)"),
-                      ordens);
-    ordens.clear();
-  }
-
   // A folder of the plan goes to its new place unless it is there already: after a stop,
   // the steps since the last marks are repeated, and by then a later client's folder may
-  // have taken the old place.
+  // have taken the old place. The client's folder is made when missing.
   void MoverPastaPlano(const QString& c1, const QString& nome1, const QString& c2, const QString& nome2) {
     const QString origem = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, c1), nome1);
     const QString clienteDestino = fs_.Entrada(p_.raizDocumentos, c2);
-    const QString destino = fs_.Entrada(clienteDestino, nome2);
-    if (!fs_.ExistePasta(origem) || QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) return;
-    fs_.CriarPasta(clienteDestino);
+    if (!fs_.ExistePasta(origem) || fs_.ExisteEntrada(fs_.Entrada(clienteDestino, nome2))) return;
     fs_.MoverPasta(origem, SistemaFicheiros::Juntar(clienteDestino, nome2));
   }
 
   // After the database part: the folders client by client in plan order, with the
-  // progress lines of a client-by-client run; clients marked converted in groups. False
-  // when stopped on request.
+  // progress lines of a client-by-client run; clients marked converted in groups, each
+  // group's lines written before its marks. False when stopped on request.
   bool MoverPastasEMarcar() {
     const bool pastas = PlanoComPastas();
+    if (pastas) VerificarRaizDocumentos(fs_, p_.raizDocumentos);
     struct Pendente {
       int ordem;
       QString antigo, novo;
@@ -772,12 +797,23 @@ class Compactacao {
         processos[q.value(0).toInt()].push_back(
             {Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
     }
+    const std::vector<ProcessoPlano> nenhum;
     const qint64 total = static_cast<qint64>(clientes.size());
-    QVariantList feitos;
+    RegistosEmGrupo registos(*this);
+    MarcasConvertido feitos(l_, kTabela, QStringLiteral("ordem"), kMarcasPorLote);
+    qint64 noGrupo = 0;
+    // The lines, then the marks; a root gone in the meantime (a share that went away) stops
+    // the run before clients whose folders it skipped are marked.
+    auto entregar = [&] {
+      GravarRegistos();
+      if (pastas && noGrupo > 0) VerificarRaizDocumentos(fs_, p_.raizDocumentos);
+      noGrupo = 0;
+    };
     qint64 n = 0;
     for (const Pendente& c : clientes) {
       if (n > 0 && i_.Cancelado()) {
-        Marcar(feitos);
+        entregar();
+        feitos.Terminar();
         return false;
       }
       i_.Progresso(
@@ -791,18 +827,21 @@ class Compactacao {
                       c.novo);
           if (c.geral) MoverPastaPlano(c.antigo, kGeral, c.novo, kGeral);
         }
-        for (const ProcessoPlano& p : processos.value(c.ordem)) {
-          LogMensagem(QStringLiteral("Mover Processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);
-          EscreverLog(QStringLiteral("Mover processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);
+        const auto deste = processos.constFind(c.ordem);
+        for (const ProcessoPlano& p : deste == processos.cend() ? nenhum : *deste) {
+          const QString passo = p.antigo + QStringLiteral(" --> ") + p.novo;
+          LogMensagem(QStringLiteral("Mover Processo ") + passo);
+          linhasActividade_ << QStringLiteral("Mover processo ") + passo;
           if (pastas && p.pasta) MoverPastaPlano(c.antigo, p.antigo, c.novo, p.novo);
         }
       }
-      feitos << c.ordem;
-      if (feitos.size() >= kMarcasPorLote) Marcar(feitos);
+      if (++noGrupo == kMarcasPorLote) entregar();
+      feitos.Acrescentar(c.ordem);
       ++n;
       ++r_.clientes;
     }
-    Marcar(feitos);
+    entregar();
+    feitos.Terminar();
     return true;
   }
 
@@ -987,6 +1026,11 @@ class Compactacao {
   const ParametrosCompactar& p_;
   QFile progresso_;
   bool progressoFalhou_ = false;
+  bool emGrupo_ = false;           // lines held back until GravarRegistos
+  QByteArray linhasProgresso_;     // for the progress file
+  QStringList linhasActividade_;   // for the activity log
+  qint64 segundoProgresso_ = -1;
+  QString dataProgresso_;
   QSet<QString> tabelas_;
   bool tabelasLidas_ = false;
   QString campoClientes_;

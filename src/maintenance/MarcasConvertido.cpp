@@ -19,7 +19,7 @@ QAtomicInteger<quint64> g_contador;
 struct MarcasConvertido::Fundo {
   std::mutex trinco;
   std::condition_variable aviso;
-  std::deque<QStringList> fila;
+  std::deque<QVariantList> fila;
   bool fim = false;
   bool pronto = false;  // the connection was tried
   bool aberta = false;
@@ -61,16 +61,16 @@ MarcasConvertido::MarcasConvertido(Ligacao& ligacao, const QString& tabela, cons
     f->aviso.notify_all();
     if (!aberta) return;
     for (;;) {
-      QStringList codigos;
+      QVariantList chaves;
       {
         std::unique_lock<std::mutex> t(f->trinco);
         f->aviso.wait(t, [f] { return f->fim || !f->fila.empty(); });
         if (f->fila.empty()) return;
-        codigos = std::move(f->fila.front());
+        chaves = std::move(f->fila.front());
         f->fila.pop_front();
       }
       try {
-        Marcar(propria, codigos);
+        Marcar(propria, chaves);
       } catch (...) {
         std::lock_guard<std::mutex> t(f->trinco);
         f->erro = std::current_exception();
@@ -103,14 +103,11 @@ MarcasConvertido::~MarcasConvertido() {
   fundo_->fio->wait();
 }
 
-void MarcasConvertido::Marcar(Ligacao& ligacao, const QStringList& codigos) const {
-  QVariantList valores;
-  for (const QString& c : codigos) valores << c;
+void MarcasConvertido::Marcar(Ligacao& ligacao, const QVariantList& chaves) const {
   Executar(ligacao,
            QStringLiteral("update ") + tabela_ + QStringLiteral(" set Convertido=1 where ") + campo_ +
-               QStringLiteral(" in (") + QStringLiteral("?,").repeated(codigos.size() - 1) +
-               QStringLiteral("?)"),
-           valores);
+               QStringLiteral(" in (") + QStringLiteral("?,").repeated(chaves.size() - 1) + QStringLiteral("?)"),
+           chaves);
 }
 
 void MarcasConvertido::Entregar() {
@@ -129,8 +126,8 @@ void MarcasConvertido::Entregar() {
   fundo_->aviso.notify_all();
 }
 
-void MarcasConvertido::Acrescentar(const QString& codigo) {
-  grupo_ << codigo;
+void MarcasConvertido::Acrescentar(const QVariant& chave) {
+  grupo_ << chave;
   if (grupo_.size() >= porGrupo_) Entregar();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
 #include <memory>
 
 #include "foundation/modADO.h"
@@ -24,8 +25,9 @@ class MarcasConvertido {
   MarcasConvertido(const MarcasConvertido&) = delete;
   MarcasConvertido& operator=(const MarcasConvertido&) = delete;
 
-  // The step of codigo is done. Raises the error of an earlier group that failed.
-  void Acrescentar(const QString& codigo);
+  // The step of the row whose campo holds chave is done. Raises the error of an earlier
+  // group that failed.
+  void Acrescentar(const QVariant& chave);
   // Marks what is left and waits until every group is marked; raises the error of a
   // group that failed.
   void Terminar();
@@ -33,12 +35,12 @@ class MarcasConvertido {
  private:
   struct Fundo;
   void Entregar();
-  void Marcar(Ligacao& ligacao, const QStringList& codigos) const;
+  void Marcar(Ligacao& ligacao, const QVariantList& chaves) const;
 
   Ligacao& ligacao_;
   const QString tabela_, campo_;
   const int porGrupo_;
-  QStringList grupo_;
+  QVariantList grupo_;
   std::unique_ptr<Fundo> fundo_;
 };
 

@@ -7,6 +7,8 @@
 
 #include "foundation/ErroTabrivo.h"
 
+#include <cerrno>
+
 #ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,6 +28,13 @@ namespace {
 
 [[noreturn]] void Falhar(const QString& texto) { throw ErroTabrivo(texto); }
 
+#ifdef Q_OS_UNIX
+// "." or "..", which a listing leaves out.
+bool PontoOuPontos(const char* nome) {
+  return nome[0] == '.' && (nome[1] == 0 || (nome[1] == '.' && nome[2] == 0));
+}
+#endif
+
 // Every entry of a folder, hidden ones too, in no particular order; none when it cannot be
 // read.
 QStringList NomesNaPasta(const QString& pasta) {
@@ -34,8 +43,7 @@ QStringList NomesNaPasta(const QString& pasta) {
   DIR* dir = ::opendir(QFile::encodeName(pasta).constData());
   if (dir == nullptr) return r;
   while (const dirent* e = ::readdir(dir))
-    if (!(e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))))
-      r << QFile::decodeName(e->d_name);
+    if (!PontoOuPontos(e->d_name)) r << QFile::decodeName(e->d_name);
   ::closedir(dir);
   return r;
 #else
@@ -101,7 +109,7 @@ class CopiaArvore {
 
   void Copiar(int fdOrigem, int fdDestino, const QString& origem, const QString& destino) {
     // The listing is read whole first, so one listing at a time is open however deep.
-    std::vector<std::pair<QByteArray, unsigned char>> entradas;
+    std::vector<QByteArray> entradas;
     {
       const int fd = ::dup(fdOrigem);
       DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
@@ -113,14 +121,12 @@ class CopiaArvore {
       ::rewinddir(dir);
       errno = 0;
       while (const dirent* e = ::readdir(dir)) {
-        if (!(e->d_name[0] == '.' &&
-              (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))))
-          entradas.emplace_back(QByteArray(e->d_name), e->d_type);
+        if (!PontoOuPontos(e->d_name)) entradas.emplace_back(e->d_name);
         errno = 0;
       }
       if (errno != 0) Falhar(QStringLiteral("Não foi possível ler a pasta \"%1\".").arg(origem));
     }
-    for (auto& [nome, tipo] : entradas) {
+    for (const QByteArray& nome : entradas) {
       struct stat st {};
       if (::fstatat(fdOrigem, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         Falhar(QStringLiteral("Não foi possível ler \"%1\".").arg(Caminho(origem, nome)));
@@ -341,25 +347,43 @@ void SistemaFicheiros::Retirado(const QString& caminho) {
   }
 }
 
-void SistemaFicheiros::MoverPasta(const QString& origem, const QString& destino) {
-  if (!ExistePasta(origem)) Falhar(QStringLiteral("A pasta \"%1\" não existe.").arg(origem));
+int SistemaFicheiros::Renomear(const QString& origem, const QString& destino) {
 #ifdef Q_OS_LINUX
-  // One step that never replaces what is there; anything but a plain success or a missing
-  // parent takes the general way below.
-  {
-    const QByteArray o = QFile::encodeName(origem), d = QFile::encodeName(destino);
-    int r = ::renameat2(AT_FDCWD, o.constData(), AT_FDCWD, d.constData(), RENAME_NOREPLACE);
-    if (r != 0 && errno == ENOENT && ExistePasta(origem)) {
-      CriarPasta(QFileInfo(destino).absolutePath());
-      r = ::renameat2(AT_FDCWD, o.constData(), AT_FDCWD, d.constData(), RENAME_NOREPLACE);
-    }
-    if (r == 0) {
-      Retirado(origem);
-      Acrescentado(destino);
-      return;
-    }
+  // A trailing separator lets only a folder itself move this way, not a file or a link.
+  QByteArray o = QFile::encodeName(origem);
+  if (!o.endsWith('/')) o += '/';
+  const QByteArray d = QFile::encodeName(destino);
+  auto renomear = [&] {
+    return ::renameat2(AT_FDCWD, o.constData(), AT_FDCWD, d.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+  };
+  int r = renomear();
+  if (r == ENOENT && ExistePasta(origem)) {
+    CriarPasta(QFileInfo(destino).absolutePath());
+    r = renomear();
   }
+  if (r == 0) {
+    Retirado(origem);
+    Acrescentado(destino);
+  }
+  return r;
+#else
+  Q_UNUSED(origem);
+  Q_UNUSED(destino);
+  return ENOSYS;
 #endif
+}
+
+bool SistemaFicheiros::MoverPastaSeLivre(const QString& origem, const QString& destino) {
+  const int r = Renomear(origem, destino);
+  if (r == 0) return true;
+  if (r == EEXIST || !ExistePasta(origem) || ExisteEntrada(destino)) return false;
+  MoverPasta(origem, destino);
+  return true;
+}
+
+void SistemaFicheiros::MoverPasta(const QString& origem, const QString& destino) {
+  if (Renomear(origem, destino) == 0) return;
+  if (!ExistePasta(origem)) Falhar(QStringLiteral("A pasta \"%1\" não existe.").arg(origem));
   // Only a destination that exists can be the origin itself (under another spelling).
   const bool existe = QFileInfo::exists(destino);
   if (existe && MesmoCaminho(origem, destino)) return;

@@ -24,6 +24,9 @@ class SistemaFicheiros {
   // leaves it where it is; a destination that already exists is an error. Across file
   // systems the folder is copied, then removed.
   void MoverPasta(const QString& origem, const QString& destino);
+  // The same move when origem is a folder and nothing is at destino yet; otherwise false,
+  // and nothing changes.
+  bool MoverPastaSeLivre(const QString& origem, const QString& destino);
   // Copies a folder and everything in it, overwriting files of the same name. Each file
   // takes the permissions of its original; an entry that is a link is copied as the
   // single-file copy below copies it.
@@ -83,6 +86,9 @@ class SistemaFicheiros {
  private:
   void Acrescentado(const QString& caminho);
   void Retirado(const QString& caminho);
+  // The move as one step that never replaces, where the system has one: 0 when done, else
+  // the system's error code.
+  int Renomear(const QString& origem, const QString& destino);
   QHash<QString, QStringList>& GuardarListagem(const QString& pasta, QHash<QString, QStringList> nomes);
 
   // folder -> its listing: name folded to one case -> the names spelt that way on disk

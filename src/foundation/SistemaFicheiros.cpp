@@ -270,6 +270,27 @@ void SistemaFicheiros::CriarPasta(const QString& caminho) {
   if (!listagens_.isEmpty()) GuardarListagem(QDir::cleanPath(caminho), {});
 }
 
+void SistemaFicheiros::CriarSubpasta(const QString& caminho) {
+#ifdef Q_OS_UNIX
+  const bool feita = ::mkdir(QFile::encodeName(caminho).constData(), 0777) == 0;
+#else
+  const bool feita = QDir().mkdir(caminho);
+#endif
+  if (!feita) {
+    if (ExistePasta(caminho)) return;
+    Falhar(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(caminho));
+  }
+  Acrescentado(caminho);
+  if (!listagens_.isEmpty()) GuardarListagem(QDir::cleanPath(caminho), {});
+}
+
+bool SistemaFicheiros::ExistePastaLembrada(const QString& caminho) const {
+  if (pastasLembradas_.contains(caminho)) return true;
+  if (!ExistePasta(caminho)) return false;
+  pastasLembradas_.insert(caminho);
+  return true;
+}
+
 QString SistemaFicheiros::Entrada(const QString& pasta, const QString& nome) {
   const QString chave = QDir::cleanPath(pasta);
   auto it = listagens_.find(chave);

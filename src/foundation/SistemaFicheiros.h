@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <limits>
@@ -19,6 +20,12 @@ class SistemaFicheiros {
 
   // Creates the folder and any missing parents.
   void CriarPasta(const QString& caminho);
+  // Creates the folder inside its parent, which must exist (never made here); an existing
+  // folder is left as it is.
+  void CriarSubpasta(const QString& caminho);
+  // ExistePasta, remembering the folders found: a folder asked about again and again (a
+  // document root) is asked of the system once per object.
+  bool ExistePastaLembrada(const QString& caminho) const;
 
   // Moves a folder, making the destination's parent when missing. A move onto itself
   // leaves it where it is; a destination that already exists is an error. Across file
@@ -97,6 +104,7 @@ class SistemaFicheiros {
   // together, and the length of the shortest: no folder above it has a listing.
   std::set<QString> pastasListadas_;
   qsizetype menorPasta_ = std::numeric_limits<qsizetype>::max();
+  mutable QSet<QString> pastasLembradas_;
 };
 
 }  // namespace tabrivo

@@ -38,10 +38,12 @@ void TransferirNaPastaCliente(SistemaFicheiros& fs, const QString& a, const QStr
                               const QString& raizOmissao, bool mover, LogExecucao* log) {
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
-  // Folders are made below an existing root only: a mistyped root must not become a new tree.
-  VerificarRaizDocumentos(fs, d);
+  // Folders are made below an existing root only: a mistyped root must not become a new
+  // tree. Asked once per run (this is called for every process); the client's folder is
+  // made without its parents, so a root gone in the meantime still stops the run here.
+  if (!fs.ExistePastaLembrada(d)) VerificarRaizDocumentos(fs, d);
   const QString pastaCliente = Entrada(fs, d, a);
-  if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
+  if (!fs.ExistePasta(pastaCliente)) fs.CriarSubpasta(pastaCliente);
   const QString clienteOrigem = raizOrigem == d ? pastaCliente : Entrada(fs, raizOrigem, a);
   const QString d1 = Entrada(fs, clienteOrigem, nome);
   if (!fs.ExistePasta(d1)) return;

@@ -3,7 +3,8 @@
 //   (a) the statement-by-statement algorithm (each client's eight table updates, then each
 //       of its processes' eleven) on a sample of the plan, extrapolated to the whole plan;
 //   (c) tabrivoctl compactar --mover-pastas on the whole installation;
-//   (d) `mv` of the same folders, one mv per folder, compared with the folder part of (c).
+//   (d) the same folders moved back by renames from this one process, the yardstick of the
+//       folder part of (c).
 // Builds its own installation (it changes it).
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "apoio.h"
 #include "foundation/ErroTabrivo.h"
@@ -47,12 +49,6 @@ QSet<QString> Pastas(const QString& raiz) {
     for (const QString& p : QDir(raiz + QLatin1Char('/') + c).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
       r.insert(c + QLatin1Char('/') + p);
   return r;
-}
-
-QString Citar(const QString& s) {
-  QString r = s;
-  r.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-  return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
 
 }  // namespace
@@ -199,8 +195,8 @@ int main(int argc, char** argv) {
         << " s, database pass " << inicioPastas - inicioBd << " s, folders and progress lines " << pastasC
         << " s" << Qt::endl;
 
-    // (d) the same folders moved back, last first, one mv per folder.
-    QStringList movimentos;  // "new\told" relative to the root
+    // (d) the same folders moved back, last first, one rename each from this process.
+    std::vector<std::pair<QByteArray, QByteArray>> movimentos;  // new place, old place
     {
       QFile f(progresso);
       if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -208,43 +204,34 @@ int main(int argc, char** argv) {
       static const QRegularExpression cliente(QStringLiteral("]: Mover cliente (.*) para (.*)$"));
       static const QRegularExpression processo(QStringLiteral("]: Mover Processo (.*) --> (.*)$"));
       QString c1, c2;
+      auto mover = [&](const QString& de, const QString& para) {
+        if (pastasAntes.contains(para))
+          movimentos.emplace_back(QFile::encodeName(raiz + QLatin1Char('/') + de),
+                                  QFile::encodeName(raiz + QLatin1Char('/') + para));
+      };
       while (!f.atEnd()) {
         const QString linha = QString::fromUtf8(f.readLine()).chopped(1);
         if (const auto m = cliente.match(linha); m.hasMatch()) {
           c1 = m.captured(1);
           c2 = m.captured(2);
-          if (pastasAntes.contains(c1 + QStringLiteral("/GERAL")))
-            movimentos << c2 + QStringLiteral("/GERAL\t") + c1 + QStringLiteral("/GERAL");
+          mover(c2 + QStringLiteral("/GERAL"), c1 + QStringLiteral("/GERAL"));
         } else if (const auto m2 = processo.match(linha); m2.hasMatch()) {
-          if (pastasAntes.contains(c1 + QLatin1Char('/') + m2.captured(1)))
-            movimentos << c2 + QLatin1Char('/') + m2.captured(2) + QLatin1Char('\t') + c1 + QLatin1Char('/') +
-                              m2.captured(1);
+          mover(c2 + QLatin1Char('/') + m2.captured(2), c1 + QLatin1Char('/') + m2.captured(1));
         }
       }
     }
-    QString script;
-    for (qsizetype k = movimentos.size() - 1; k >= 0; --k) {
-      const QStringList m = movimentos[k].split(QLatin1Char('\t'));
-      script += QStringLiteral("mv -- ") + Citar(raiz + QLatin1Char('/') + m[0]) + QLatin1Char(' ') +
-                Citar(raiz + QLatin1Char('/') + m[1]) + QLatin1Char('\n');
-    }
-    const QString ficheiroScript = pastaApp.filePath(QStringLiteral("mv.sh"));
-    {
-      QFile f(ficheiroScript);
-      if (!f.open(QIODevice::WriteOnly)) throw ErroTabrivo(QStringLiteral("cannot write the mv script"));
-      f.write(script.toUtf8());
-    }
     t.start();
-    if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-e"), ficheiroScript}) != 0)
-      throw ErroTabrivo(QStringLiteral("mv failed"));
-    const double d = t.elapsed() / 1000.0;
+    for (auto it = movimentos.crbegin(); it != movimentos.crend(); ++it)
+      if (std::rename(it->first.constData(), it->second.constData()) != 0)
+        throw ErroTabrivo(QStringLiteral("rename failed: ") + QFile::decodeName(it->first));
+    const double d = t.nsecsElapsed() / 1e9;
     const bool repostas = Pastas(raiz) == pastasAntes;
-    out << "(d) mv of the same " << movimentos.size() << " folders: " << d << " s"
+    out << "(d) renames of the same " << movimentos.size() << " folders from one process: " << d << " s"
         << (repostas ? " (the tree is back as it was)" : " (the tree is NOT back as it was)") << Qt::endl;
 
     out << Qt::endl
         << "(a) / (c)             = " << a / fim << "   (goal >= 100)" << Qt::endl
-        << "(c) folders / (d) mv  = " << pastasC / d << "   (goal <= 1.5)" << Qt::endl;
+        << "(c) folders / (d) renames = " << pastasC / d << "   (goal <= 5)" << Qt::endl;
 
     Ligacao l = AbrirLigacao(def, QString());
     Executar(l, QStringLiteral("drop database ") + CitarNome(bd));

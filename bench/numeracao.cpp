@@ -1,19 +1,26 @@
 // Renumbering at scale: (a) the code-by-code statements on a sample of the plan,
 // extrapolated to the whole plan; (b) the bulk limit, one plain update rewriting every
 // code column of the same tables once; (c) tabrivoctl mudar-numeracao on the whole
-// installation, database and folders. Builds its own installation (it changes it).
+// installation, database and folders; (d) `cp -a` of the same document tree, the yardstick
+// of the folder part of (c) (which renames the process folders and copies every client
+// folder to its new code). Builds its own installation (it changes it).
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "apoio.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/Interacao.h"
+#include "foundation/SistemaFicheiros.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modADO.h"
 #include "maintenance/MudarCodigo.h"
@@ -49,6 +56,44 @@ void MudarLiteral(Ligacao& l, const std::vector<CampoCodigo>& lista, const QStri
                    QStringLiteral("=? where ") + QString::fromLatin1(c.campo) + QStringLiteral("=?"),
                {novo, antigo});
   }
+}
+
+// Seconds of `cp -a` of the tree into a new folder beside it (removed afterwards): the
+// median of three, the tree read once before so that every copy finds it in memory.
+double CopiaDoSistema(const QString& arvore) {
+  const QString copia = arvore + QStringLiteral(".copia");
+  QDir(copia).removeRecursively();
+  QDirIterator it(arvore, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile f(it.next());
+    if (f.open(QIODevice::ReadOnly)) f.readAll();
+  }
+  std::vector<double> s;
+  for (int k = 0; k < 3; ++k) {
+    QElapsedTimer t;
+    t.start();
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), arvore, copia}) != 0)
+      throw ErroTabrivo(QStringLiteral("cp -a failed"));
+    s.push_back(t.elapsed() / 1000.0);
+    QDir(copia).removeRecursively();
+  }
+  std::sort(s.begin(), s.end());
+  out << "(d) cp -a of the document tree: " << s[0] << " / " << s[1] << " / " << s[2] << " s" << Qt::endl;
+  return s[1];
+}
+
+// Lines of the run logs in pasta.
+qint64 LinhasLog(const QString& pasta, const QString& prefixo) {
+  qint64 n = 0;
+  for (const QString& f : QDir(pasta).entryList({prefixo + QLatin1Char('*')}, QDir::Files)) {
+    QFile ficheiro(QDir(pasta).filePath(f));
+    if (!ficheiro.open(QIODevice::ReadOnly)) continue;
+    while (!ficheiro.atEnd()) {
+      ficheiro.readLine();
+      ++n;
+    }
+  }
+  return n;
 }
 
 }  // namespace
@@ -115,6 +160,8 @@ int main(int argc, char** argv) {
     out << "(a) code by code: " << porProcesso << " s per process, " << porCliente
         << " s per client; whole plan extrapolated: " << a << " s (" << a / 3600.0 << " h)" << Qt::endl;
 
+    const double d = CopiaDoSistema(SistemaFicheiros::RaizDocumentos(central));
+
     // (c) the real run, through the command line.
     QTemporaryDir app;
     def.WriteToINI(app.filePath(QStringLiteral("tabrivo.ini")));
@@ -130,8 +177,10 @@ int main(int argc, char** argv) {
                       });
     const double c = t.elapsed() / 1000.0;
     const double cBd = fimBd - inicioBd;
+    const double cPastas = c - fimBd;
     out << "(c) tabrivoctl mudar-numeracao: " << c << " s in all; planning " << inicioBd
-        << " s, database pass " << cBd << " s, folders and the rest " << c - fimBd << " s" << Qt::endl;
+        << " s, database pass " << cBd << " s, folders and the rest " << cPastas << " s; run log "
+        << LinhasLog(app.path(), QStringLiteral("MUDANUMERACAO_")) << " lines" << Qt::endl;
 
     // (b) the bulk limit: every code column of the same tables rewritten once.
     double b = 0;
@@ -163,6 +212,7 @@ int main(int argc, char** argv) {
     out << Qt::endl
         << "(a) / (c)          = " << a / c << "   (goal >= 1000)" << Qt::endl
         << "(c) database / (b) = " << cBd / b << "   (goal <= 3)" << Qt::endl
+        << "(c) folders / (d) cp -a = " << cPastas / d << "   (goal <= 3)" << Qt::endl
         << "(c) whole run      = " << c << " s   (goal < 300 s)" << Qt::endl;
 
     Ligacao l = AbrirLigacao(def, QString());

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <limits>
+#include <set>
 
 namespace tabrivo {
 
@@ -12,14 +15,28 @@ class SistemaFicheiros {
  public:
   bool ExistePasta(const QString& caminho) const;
   bool ExisteFicheiro(const QString& caminho) const;
+  // Anything at that path: a folder, a file, a link (even one that leads nowhere).
+  bool ExisteEntrada(const QString& caminho) const;
 
   // Creates the folder and any missing parents.
   void CriarPasta(const QString& caminho);
+  // Creates the folder inside its parent, which must exist (never made here); an existing
+  // folder is left as it is.
+  void CriarSubpasta(const QString& caminho);
+  // ExistePasta, remembering the folders found: a folder asked about again and again (a
+  // document root) is asked of the system once per object.
+  bool ExistePastaLembrada(const QString& caminho) const;
 
-  // Moves a folder. A move onto itself leaves it where it is; a destination that already
-  // exists is an error. Across file systems the folder is copied, then removed.
+  // Moves a folder, making the destination's parent when missing. A move onto itself
+  // leaves it where it is; a destination that already exists is an error. Across file
+  // systems the folder is copied, then removed.
   void MoverPasta(const QString& origem, const QString& destino);
-  // Copies a folder and everything in it, overwriting files of the same name.
+  // The same move when origem is a folder and nothing is at destino yet; otherwise false,
+  // and nothing changes.
+  bool MoverPastaSeLivre(const QString& origem, const QString& destino);
+  // Copies a folder and everything in it, overwriting files of the same name. Each file
+  // takes the permissions of its original; an entry that is a link is copied as the
+  // single-file copy below copies it.
   void CopiarPasta(const QString& origem, const QString& destino, bool sobrescrever = true);
   // Deletes a folder and everything in it, read-only files included.
   void ApagarPasta(const QString& caminho);
@@ -60,7 +77,7 @@ class SistemaFicheiros {
   // The entry nome of pasta, found without regard to letter case (an existing entry's own
   // spelling wins), or pasta/nome as written when there is none. Folder listings are
   // kept between calls, and changes made through this object keep them right, so a run
-  // over thousands of folders lists each folder once.
+  // over thousands of folders lists each folder once and asks the disk nothing more.
   QString Entrada(const QString& pasta, const QString& nome);
 
   // The existing entry of base/relativo found without regard to letter case, segment by
@@ -76,9 +93,18 @@ class SistemaFicheiros {
  private:
   void Acrescentado(const QString& caminho);
   void Retirado(const QString& caminho);
+  // The move as one step that never replaces, where the system has one: 0 when done, else
+  // the system's error code.
+  int Renomear(const QString& origem, const QString& destino);
+  QHash<QString, QStringList>& GuardarListagem(const QString& pasta, QHash<QString, QStringList> nomes);
 
-  // folder -> name folded to one case -> the name as it is on disk
-  QHash<QString, QHash<QString, QString>> listagens_;
+  // folder -> its listing: name folded to one case -> the names spelt that way on disk
+  QHash<QString, QHash<QString, QStringList>> listagens_;
+  // The same folders in order, so that the listings below a folder that moves are found
+  // together, and the length of the shortest: no folder above it has a listing.
+  std::set<QString> pastasListadas_;
+  qsizetype menorPasta_ = std::numeric_limits<qsizetype>::max();
+  mutable QSet<QString> pastasLembradas_;
 };
 
 }  // namespace tabrivo

@@ -42,14 +42,19 @@ QString LerFicheiro(const QString& caminho) {
   return r;
 }
 
-void EscreverLog(const QString& mensagem) {
+void EscreverLog(const QString& mensagem) { EscreverLog(QStringList{mensagem}); }
+
+void EscreverLog(const QStringList& mensagens) {
+  if (mensagens.isEmpty()) return;
   QMutexLocker trinco(&g_mutexLog);
   QFile f(QDir(PastaAplicacao()).filePath(QStringLiteral("tabrivo.log")));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append, kSoDono)) return;
-  const QString linha = QLatin1Char('[') +
-                        QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) +
-                        QLatin1Char(']') + mensagem + QStringLiteral("\r\n");
-  f.write(ParaWindows1252(linha));
+  const QString data = QLatin1Char('[') +
+                       QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) +
+                       QLatin1Char(']');
+  QString texto;
+  for (const QString& m : mensagens) texto += data + m + QStringLiteral("\r\n");
+  f.write(ParaWindows1252(texto));
 }
 
 LogExecucao::~LogExecucao() { Terminar(); }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tabrivo {
@@ -24,6 +25,8 @@ QString LerFicheiro(const QString& caminho);
 // Appends "[dd-mm-yyyy hh:mm:ss]" + mensagem to the activity log "tabrivo.log" of the
 // application folder (created readable by its owner only). Errors are ignored.
 void EscreverLog(const QString& mensagem);
+// The same for many lines at once, all with the time of the call.
+void EscreverLog(const QStringList& mensagens);
 
 // --- Run log: one file per long run, named by a prefix and the start time. ---
 

@@ -65,14 +65,32 @@ QString Compactacao::Campo(const QString& tabela, const QString& campo) {
 void Compactacao::LogMensagem(const QString& texto) {
   i_.Progresso(texto);
   // A progress file that cannot be written is ignored. Each line is written at once, so
-  // a run that stops leaves its lines up to that point.
+  // a run that stops leaves its lines up to that point; in the folder pass, with the
+  // marks of the clients they belong to (GravarRegistos).
   if (!progresso_.isOpen() && !progressoFalhou_)
     progressoFalhou_ = !progresso_.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
   if (progressoFalhou_) return;
-  progresso_.write((QLatin1Char('[') +
-                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                    QStringLiteral("]: ") + texto + QLatin1Char('\n'))
-                       .toUtf8());
+  linhasProgresso_ += (DataProgresso() + texto + QLatin1Char('\n')).toUtf8();
+  if (!emGrupo_) GravarRegistos();
+}
+
+// "[date time]: " of now, worked out again only when the second changes.
+const QString& Compactacao::DataProgresso() {
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  if (agora != segundoProgresso_) {
+    segundoProgresso_ = agora;
+    dataProgresso_ = QLatin1Char('[') +
+                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                     QStringLiteral("]: ");
+  }
+  return dataProgresso_;
+}
+
+void Compactacao::GravarRegistos() {
+  if (!linhasProgresso_.isEmpty() && progresso_.isOpen()) progresso_.write(linhasProgresso_);
+  linhasProgresso_.clear();
+  EscreverLog(linhasActividade_);
+  linhasActividade_.clear();
 }
 
 bool Compactacao::CopiaSeguranca() {

@@ -22,6 +22,7 @@
 #include "maintenance/DigitosCodigos.h"
 #include "maintenance/JuntarProcessos.h"
 #include "maintenance/MudarCodigo.h"
+#include "maintenance/MudarPasta.h"
 
 namespace tabrivo::compactar::interno {
 
@@ -102,6 +103,28 @@ class Compactacao {
   QString Campo(const QString& tabela, const QString& campo);
 
   void LogMensagem(const QString& texto);
+  const QString& DataProgresso();
+  // Writes the progress lines and the activity-log lines held back.
+  void GravarRegistos();
+  // The lines of the folder pass are held back and written with the marks of their
+  // clients (and when the pass ends, however it ends): a run stopped in between repeats
+  // those clients and writes their lines then.
+  class RegistosEmGrupo {
+   public:
+    explicit RegistosEmGrupo(Compactacao& c) : c_(c) { c_.emGrupo_ = true; }
+    ~RegistosEmGrupo() {
+      c_.emGrupo_ = false;
+      try {
+        c_.GravarRegistos();
+      } catch (...) {
+      }
+    }
+    RegistosEmGrupo(const RegistosEmGrupo&) = delete;
+    RegistosEmGrupo& operator=(const RegistosEmGrupo&) = delete;
+
+   private:
+    Compactacao& c_;
+  };
 
   bool CopiaSeguranca();
 
@@ -255,6 +278,11 @@ class Compactacao {
   PlanoRetomavel plano_;  // the plan's work tables and its state
   QFile progresso_;
   bool progressoFalhou_ = false;
+  bool emGrupo_ = false;        // lines held back until GravarRegistos
+  QByteArray linhasProgresso_;  // for the progress file
+  QStringList linhasActividade_;  // for the activity log
+  qint64 segundoProgresso_ = -1;
+  QString dataProgresso_;
   QSet<QString> tabelas_;
   bool tabelasLidas_ = false;
   QString campoClientes_;

@@ -15,15 +15,14 @@ void Compactacao::Marcar(QVariantList& ordens) {
 
 // A folder of the plan goes to its new place unless it is there already: after a stop,
 // the steps since the last marks are repeated, and by then a later client's folder may
-// have taken the old place.
+// have taken the old place. The client's folder is made when missing.
 void Compactacao::MoverPastaPlano(const QString& c1, const QString& nome1, const QString& c2,
                                   const QString& nome2) {
   const QString origem = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, c1), nome1);
   const QString clienteDestino = fs_.Entrada(p_.raizDocumentos, c2);
   const QString destino = fs_.Entrada(clienteDestino, nome2);
-  if (!fs_.ExistePasta(origem) || QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) return;
-  fs_.CriarPasta(clienteDestino);
-  fs_.MoverPasta(origem, SistemaFicheiros::Juntar(clienteDestino, nome2));
+  if (destino != SistemaFicheiros::Juntar(clienteDestino, nome2)) return;  // there under another spelling
+  fs_.MoverPastaSeLivre(origem, destino);
 }
 
 // A loose entry of a client folder (file, link or folder) goes under the same name into
@@ -80,11 +79,20 @@ bool Compactacao::MoverPastasEMarcar() {
     while (q.next()) soltas[ChaveCodigo(Texto(q.value(0)))] << Texto(q.value(1));
   }
   const qint64 total = static_cast<qint64>(clientes.size());
+  RegistosEmGrupo registos(*this);
   QVariantList feitos;
+  // The lines, then the marks; a root gone in the meantime (a share that went away) stops
+  // the run before clients whose folders it skipped are marked.
+  auto marcar = [&] {
+    GravarRegistos();
+    if (pastas && !feitos.isEmpty()) VerificarRaizDocumentos(fs_, p_.raizDocumentos);
+    Marcar(feitos);
+  };
+  const std::vector<ProcessoPlano> nenhum;
   qint64 n = 0;
   for (const Pendente& c : clientes) {
     if (n > 0 && i_.Cancelado()) {
-      Marcar(feitos);
+      marcar();
       return false;
     }
     i_.Progresso(QStringLiteral("Cliente %1 para %2 (%3 de %4)").arg(c.antigo, c.novo).arg(n + 1).arg(total),
@@ -96,9 +104,11 @@ bool Compactacao::MoverPastasEMarcar() {
         LogMensagem(QStringLiteral("Mover DocumentosGeral ") + c.antigo + QStringLiteral(" para ") + c.novo);
         if (c.geral) MoverPastaPlano(c.antigo, kGeral, c.novo, kGeral);
       }
-      for (const ProcessoPlano& p : processos.value(c.ordem)) {
-        LogMensagem(QStringLiteral("Mover Processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);
-        EscreverLog(QStringLiteral("Mover processo ") + p.antigo + QStringLiteral(" --> ") + p.novo);
+      const auto deste = processos.constFind(c.ordem);
+      for (const ProcessoPlano& p : deste == processos.cend() ? nenhum : *deste) {
+        const QString passo = p.antigo + QStringLiteral(" --> ") + p.novo;
+        LogMensagem(QStringLiteral("Mover Processo ") + passo);
+        linhasActividade_ << QStringLiteral("Mover processo ") + passo;
         if (pastas && p.pasta) MoverPastaPlano(c.antigo, p.antigo, c.novo, p.novo);
       }
       if (pastas) {
@@ -107,11 +117,11 @@ bool Compactacao::MoverPastasEMarcar() {
       }
     }
     feitos << c.ordem;
-    if (feitos.size() >= kMarcasPorLote) Marcar(feitos);
+    if (feitos.size() >= kMarcasPorLote) marcar();
     ++n;
     ++r_.clientes;
   }
-  Marcar(feitos);
+  marcar();
   return true;
 }
 

@@ -23,12 +23,6 @@ QString Entrada(SistemaFicheiros& fs, const QString& base, const QString& segmen
   return fs.Entrada(SistemaFicheiros::CaminhoLocal(base), segmento);
 }
 
-// Folders are created below the destination root only: a mistyped root must not quietly
-// become a new tree.
-void ExigirRaiz(SistemaFicheiros& fs, const QString& raiz) {
-  if (!fs.ExistePasta(raiz))
-    throw ErroTabrivo(QStringLiteral("A pasta de documentos \"%1\" não existe.").arg(QDir::toNativeSeparators(raiz)));
-}
 
 void Transferir(SistemaFicheiros& fs, const QString& d1, const QString& d2, bool mover) {
   if (mover)
@@ -44,10 +38,14 @@ void TransferirNaPastaCliente(SistemaFicheiros& fs, const QString& a, const QStr
                               const QString& raizOmissao, bool mover, LogExecucao* log) {
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
-  ExigirRaiz(fs, d);
+  // Folders are made below an existing root only: a mistyped root must not become a new
+  // tree. Asked once per run (this is called for every process); the client's folder is
+  // made without its parents, so a root gone in the meantime still stops the run here.
+  if (!fs.ExistePastaLembrada(d)) VerificarRaizDocumentos(fs, d);
   const QString pastaCliente = Entrada(fs, d, a);
-  if (!fs.ExistePasta(pastaCliente)) fs.CriarPasta(pastaCliente);
-  const QString d1 = Entrada(fs, Entrada(fs, raizOrigem, a), nome);
+  if (!fs.ExistePasta(pastaCliente)) fs.CriarSubpasta(pastaCliente);
+  const QString clienteOrigem = raizOrigem == d ? pastaCliente : Entrada(fs, raizOrigem, a);
+  const QString d1 = Entrada(fs, clienteOrigem, nome);
   if (!fs.ExistePasta(d1)) return;
   const QString d2 = Entrada(fs, pastaCliente, novo);
   EscreverLogExecucao(log, QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
@@ -56,6 +54,11 @@ void TransferirNaPastaCliente(SistemaFicheiros& fs, const QString& a, const QStr
 }
 
 }  // namespace
+
+void VerificarRaizDocumentos(const SistemaFicheiros& fs, const QString& raiz) {
+  if (!fs.ExistePasta(raiz))
+    throw ErroTabrivo(QStringLiteral("A pasta de documentos \"%1\" não existe.").arg(QDir::toNativeSeparators(raiz)));
+}
 
 QString SemZ(const QString& codigo) { return codigo.startsWith(QLatin1Char('z')) ? codigo.mid(1) : codigo; }
 
@@ -96,7 +99,8 @@ void MudarPastaCliente(SistemaFicheiros& fs, const QString& clienteAntigo, const
   EscreverLogExecucao(log, QStringLiteral("Mudar pasta cliente: codcliente1 ==> codcliente2"));
   QString d;
   ResolverRaizes(raizOrigem, raizDestino, raizOmissao, d);
-  ExigirRaiz(fs, d);
+  // Folders are made below an existing root only: a mistyped root must not become a new tree.
+  VerificarRaizDocumentos(fs, d);
   const QString d1 = Entrada(fs, raizOrigem, a);
   if (!fs.ExistePasta(d1)) return;
   const QString d2 = Entrada(fs, d, clienteNovo);

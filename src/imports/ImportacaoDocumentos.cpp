@@ -60,15 +60,66 @@ class LeitorClientesProduto {
   QHash<QString, DadosCliente> cache_;
 };
 
-void EscreverLinhas(Ligacao& produto, const std::vector<clsQuery>& linhas) {
-  if (linhas.empty()) return;
+// A document read from the source, ready to be written.
+struct DocumentoLido {
+  clsQuery cabecalho;
+  std::vector<clsQuery> linhas;
+  qint64 numero = 0;
+  bool novo = true;          // no product row has its number, type and series
+  bool comLinhas = false;    // product lines carry its number, type and series
+};
+
+// Documents are written in groups of whole documents, each group in one transaction, so that
+// a product table without indexes is scanned once per group and not once per document.
+constexpr size_t kDocumentosPorLote = 500;
+
+const QString kTemporaria = QStringLiteral("tabrivo_primavera_documentos");
+
+// Writes a group of documents of one product type and series: new headers inserted,
+// existing ones updated through a temporary copy (one pass over documentos), the lines of
+// the group replaced. All or nothing.
+void GravarLote(Ligacao& produto, const QString& tipo, const QString& serie, const std::vector<DocumentoLido>& lote) {
+  if (lote.empty()) return;
   QStringList colunas;
-  for (const clsCampo& c : linhas.front().Campos()) colunas << CitarNome(c.campo);
-  std::vector<QVariantList> valores;
-  valores.reserve(linhas.size());
-  for (const clsQuery& l : linhas) valores.push_back(l.Insert().valores);
-  InserirLinhas(produto, CitarNome(QStringLiteral("documentoslinhas")),
-                QLatin1Char('(') + colunas.join(QLatin1Char(',')) + QLatin1Char(')'), valores);
+  for (const clsCampo& c : lote.front().cabecalho.Campos()) colunas << CitarNome(c.campo);
+  const QString listaColunas = QLatin1Char('(') + colunas.join(QLatin1Char(',')) + QLatin1Char(')');
+  std::vector<QVariantList> novos, existentes;
+  QVariantList comLinhas;
+  std::vector<QVariantList> linhas;
+  QStringList colunasLinhas;
+  for (const DocumentoLido& d : lote) {
+    (d.novo ? novos : existentes).push_back(d.cabecalho.Insert().valores);
+    if (d.comLinhas) comLinhas << d.numero;
+    for (const clsQuery& l : d.linhas) {
+      if (colunasLinhas.isEmpty())
+        for (const clsCampo& c : l.Campos()) colunasLinhas << CitarNome(c.campo);
+      linhas.push_back(l.Insert().valores);
+    }
+  }
+  EmTransacao(produto, [&] {
+    if (!novos.empty()) InserirLinhas(produto, CitarNome(QStringLiteral("documentos")), listaColunas, novos);
+    if (!existentes.empty()) {
+      Executar(produto, QStringLiteral("create temporary table if not exists ") + kTemporaria +
+                            QStringLiteral(" like documentos"));
+      Executar(produto, QStringLiteral("delete from ") + kTemporaria);
+      InserirLinhas(produto, kTemporaria, listaColunas, existentes);
+      QStringList atribuicoes;
+      for (const QString& c : colunas) atribuicoes << QStringLiteral("d.") + c + QStringLiteral(" = t.") + c;
+      Executar(produto, QStringLiteral("update documentos d inner join ") + kTemporaria +
+                            QStringLiteral(" t on d.numero = t.numero and d.tipodoc = t.tipodoc and d.serie = t.serie "
+                                           "set ") +
+                            atribuicoes.join(QStringLiteral(", ")));
+    }
+    if (!comLinhas.isEmpty())
+      Executar(produto,
+               QStringLiteral("delete from documentoslinhas where tipodoc = ? and serie = ? and numero in (") +
+                   QStringLiteral("?,").repeated(comLinhas.size() - 1) + QStringLiteral("?)"),
+               QVariantList{tipo, serie} + comLinhas);
+    if (!linhas.empty())
+      InserirLinhas(produto, CitarNome(QStringLiteral("documentoslinhas")),
+                    QLatin1Char('(') + colunasLinhas.join(QLatin1Char(',')) + QLatin1Char(')'), linhas);
+    return true;
+  });
 }
 
 QString NomeDocumento(const QString& tipo, const QString& serie, const QVariant& numero) {
@@ -146,6 +197,19 @@ bool ImportarDocumentos(Ligacao& produto, Ligacao& cabecalhos, Ligacao& linhas, 
   Leitor h(qc, t.cabecalhos);
   Leitor l(ql, t.linhas);
   bool haLinha = l.next();
+  std::vector<DocumentoLido> lote;
+  QString tipoLote, serieLote;
+  auto gravar = [&] {
+    try {
+      GravarLote(produto, tipoLote, serieLote, lote);
+    } catch (const ErroTabrivo&) {
+      // The group was rolled back whole: written again document by document, those before
+      // the one that fails stay written, as in a run that writes one at a time.
+      if (lote.size() < 2) throw;
+      for (const DocumentoLido& d : lote) GravarLote(produto, tipoLote, serieLote, {d});
+    }
+    lote.clear();
+  };
   QPair<QString, QString> grupo;
   bool grupoAberto = false;
   QSet<qint64> existentes, comLinhas;
@@ -159,11 +223,17 @@ bool ImportarDocumentos(Ligacao& produto, Ligacao& cabecalhos, Ligacao& linhas, 
       while (haLinha && l.Texto(QStringLiteral("IdCabecalhoImportado")) == id) haLinha = l.next();
       continue;
     }
-    if (interacao.Cancelado()) return false;
+    if (interacao.Cancelado()) {
+      gravar();
+      return false;
+    }
     const QString tipo = vendas ? GetTipodoc(tipoPri) : GetTipodocLiq(tipoPri);
     if (!grupoAberto || chave != grupo) {
+      gravar();
       grupo = chave;
       grupoAberto = true;
+      tipoLote = tipo;
+      serieLote = chave.second;
       existentes = NumerosNoProduto(produto, QStringLiteral("documentos"), tipo, chave.second);
       comLinhas = NumerosNoProduto(produto, QStringLiteral("documentoslinhas"), tipo, chave.second);
       feitos = 0;
@@ -247,20 +317,11 @@ bool ImportarDocumentos(Ligacao& produto, Ligacao& cabecalhos, Ligacao& linhas, 
       haLinha = l.next();
     }
 
-    const bool novo = !existentes.contains(numero);
-    const bool apagar = comLinhas.contains(numero);
-    EmTransacao(produto, [&] {
-      const ComandoLigado cabecalho = novo ? c.Insert() : c.Update();
-      Executar(produto, cabecalho.sql, cabecalho.valores);
-      if (apagar)
-        Executar(produto,
-                 QStringLiteral("delete from documentoslinhas where tipodoc = ? and serie = ? and numero = ?"),
-                 {tipo, Texto(serie), numero});
-      EscreverLinhas(produto, linhasDoc);
-      return true;
-    });
+    lote.push_back({std::move(c), std::move(linhasDoc), numero, !existentes.contains(numero),
+                    comLinhas.contains(numero)});
     existentes.insert(numero);
-    if (!linhasDoc.empty()) comLinhas.insert(numero);
+    if (!lote.back().linhas.empty()) comLinhas.insert(numero);
+    if (lote.size() >= kDocumentosPorLote) gravar();
     ++escritos;
     ++feitos;
     interacao.Progresso(QStringLiteral("%1 %2 %3: %4 de %5")
@@ -270,6 +331,7 @@ bool ImportarDocumentos(Ligacao& produto, Ligacao& cabecalhos, Ligacao& linhas, 
                             .arg(total),
                         feitos, total);
   }
+  gravar();
   return true;
 }
 

@@ -54,6 +54,33 @@ TEST_F(PrimaveraCli, SimulatesThenImportsEverything) {
             QStringList{"PRI_9012"});
 }
 
+// Killed anywhere (among the clients, the documents, the settlements, the pending amounts),
+// then run again: the rows of one uninterrupted run, none doubled.
+TEST_F(PrimaveraCli, AKilledRunEndsLikeAnUninterruptedOneWhenRunAgain) {
+  const QStringList tudo = {"--clientes", "--campo-clientes", "campo1", "--todos-documentos", "--todas-liquidacoes",
+                            "--pendentes", "--sim"};
+  const QString estado = QStringLiteral(
+      "select (select count(*) from clientes), (select count(distinct campo1) from clientes), "
+      "(select count(*) from documentos), (select count(distinct tipodoc, serie, numero) from documentos), "
+      "(select count(*) from documentoslinhas), (select sum(pendente) from documentos)");
+  for (int matarNo : {2, 6, 10, 12}) {
+    SCOPED_TRACE(matarNo);
+    for (const char* t : {"clientes", "documentos", "documentoslinhas"})
+      Executar(ligacao, QStringLiteral("delete from ") + QString::fromLatin1(t));
+    const ResultadoProcesso morto =
+        inst.Correr(QStringList{"importar-primavera", "--servidor", origem.servidor, "--bd", fonte,
+                                "--utilizador-primavera", origem.utilizador, "--password-primavera-ficheiro",
+                                ficheiroPassword} +
+                        tudo,
+                    {QStringLiteral("TABRIVO_ADMIN_PASSWORD=") + kPasswordAdministrador,
+                     QStringLiteral("TABRIVO_TESTE_MATAR_NO_PROGRESSO=%1").arg(matarNo)});
+    EXPECT_EQ(morto.codigo, -1) << Relatorio(morto);  // killed, not ended
+    const ResultadoProcesso r = Importar(tudo);
+    ASSERT_EQ(r.codigo, 0) << Relatorio(r);
+    EXPECT_EQ(Linhas(estado), QStringList{"4|4|7|7|10|60.00"});
+  }
+}
+
 TEST_F(PrimaveraCli, RefusesBadInputAndReportsErrors) {
   const struct {
     const char* caso;

@@ -99,13 +99,11 @@ void GravarLote(Ligacao& produto, const QString& tipo, const QString& serie, con
   EmTransacao(produto, [&] {
     if (!novos.empty()) InserirLinhas(produto, CitarNome(QStringLiteral("documentos")), listaColunas, novos);
     if (!existentes.empty()) {
-      Executar(produto, QStringLiteral("create temporary table if not exists ") + kTemporaria +
-                            QStringLiteral(" like documentos"));
       Executar(produto, QStringLiteral("delete from ") + kTemporaria);
       InserirLinhas(produto, kTemporaria, listaColunas, existentes);
       QStringList atribuicoes;
       for (const QString& c : colunas) atribuicoes << QStringLiteral("d.") + c + QStringLiteral(" = t.") + c;
-      Executar(produto, QStringLiteral("update documentos d inner join ") + kTemporaria +
+      Executar(produto, QStringLiteral("update documentos d straight_join ") + kTemporaria +
                             QStringLiteral(" t on d.numero = t.numero and d.tipodoc = t.tipodoc and d.serie = t.serie "
                                            "set ") +
                             atribuicoes.join(QStringLiteral(", ")));
@@ -184,6 +182,12 @@ bool ImportarDocumentos(Ligacao& produto, Ligacao& cabecalhos, Ligacao& linhas, 
     while (q.next()) totais.insert({Texto(q.value(0)), Texto(q.value(1))}, q.value(2).toLongLong());
   }
   LeitorClientesProduto clientesProduto(produto);
+  // The copy through which existing documents are updated, indexed so that the update
+  // joins each document row to its copy in one pass (made outside any transaction: a
+  // change of a table's structure would end it).
+  Executar(produto, QStringLiteral("drop temporary table if exists ") + kTemporaria);
+  Executar(produto, QStringLiteral("create temporary table ") + kTemporaria + QStringLiteral(" like documentos"));
+  Executar(produto, QStringLiteral("alter table ") + kTemporaria + QStringLiteral(" add index (numero, tipodoc, serie)"));
   // One pass over every header by type, series and number, and beside it, on a connection
   // of its own (SQL Server serves one open listing per connection), their lines in the same
   // order; the documents of the chosen types and series are written. The source gets no

@@ -3,6 +3,7 @@
 #include "dbadmin/frmCriarUtilizador.h"
 #include "dbadmin/frmEfectuarCopia.h"
 #include "dbadmin/frmReporCopia.h"
+#include "imports/frmImportacaoPrimavera.h"
 #include "maintenance/frmCompactarClientes.h"
 #include "maintenance/frmEstruturaTeste.h"
 #include "maintenance/frmImpProcessos.h"
@@ -42,6 +43,8 @@ void RegistarJanelasConsola(frmPrincipal& principal) {
                            [](QWidget& janela) { static_cast<frmImpProcessos&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("Teste"), CriarJanelaPadrao<frmEstruturaTeste>(),
                            [](QWidget& janela) { static_cast<frmEstruturaTeste&>(janela).Init(); });
+  principal.RegistarJanela(QStringLiteral("ImportacaoPrimavera"), CriarJanelaPadrao<frmImportacaoPrimavera>(),
+                           [](QWidget& janela) { static_cast<frmImportacaoPrimavera&>(janela).Init(); });
 }
 
 }  // namespace tabrivo

@@ -285,10 +285,16 @@ void SistemaFicheiros::CriarSubpasta(const QString& caminho) {
 }
 
 bool SistemaFicheiros::ExistePastaLembrada(const QString& caminho) const {
-  if (pastasLembradas_.contains(caminho)) return true;
-  if (!ExistePasta(caminho)) return false;
-  pastasLembradas_.insert(caminho);
+  const QString c = QDir::cleanPath(caminho);
+  if (pastasLembradas_.count(c) > 0) return true;
+  if (!ExistePasta(c)) return false;
+  pastasLembradas_.insert(c);
   return true;
+}
+
+bool SistemaFicheiros::TalvezNaPasta(const QString& pasta, const QString& nome) const {
+  const auto it = listagens_.constFind(QDir::cleanPath(pasta));
+  return it == listagens_.cend() || it->contains(nome.toCaseFolded());
 }
 
 QString SistemaFicheiros::Entrada(const QString& pasta, const QString& nome) {
@@ -348,8 +354,14 @@ void SistemaFicheiros::Acrescentado(const QString& caminho) {
 }
 
 void SistemaFicheiros::Retirado(const QString& caminho) {
-  if (listagens_.isEmpty()) return;
   const QString c = QDir::cleanPath(caminho);
+  if (!pastasLembradas_.empty()) {
+    pastasLembradas_.erase(c);
+    const QString abaixo = c + QLatin1Char('/');
+    for (auto k = pastasLembradas_.lower_bound(abaixo); k != pastasLembradas_.end() && k->startsWith(abaixo);)
+      k = pastasLembradas_.erase(k);
+  }
+  if (listagens_.isEmpty()) return;
   QString pai, nome;
   if (Separar(c, pai, nome)) {
     auto it = listagens_.find(pai);

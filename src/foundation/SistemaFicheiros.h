@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <limits>
@@ -26,6 +25,9 @@ class SistemaFicheiros {
   // ExistePasta, remembering the folders found: a folder asked about again and again (a
   // document root) is asked of the system once per object.
   bool ExistePastaLembrada(const QString& caminho) const;
+  // False when the kept listing of pasta (see Entrada) has no entry nome in any letter
+  // case, so nothing needs asking; true otherwise, and when pasta has no kept listing.
+  bool TalvezNaPasta(const QString& pasta, const QString& nome) const;
 
   // Moves a folder, making the destination's parent when missing. A move onto itself
   // leaves it where it is; a destination that already exists is an error. Across file
@@ -104,7 +106,8 @@ class SistemaFicheiros {
   // together, and the length of the shortest: no folder above it has a listing.
   std::set<QString> pastasListadas_;
   qsizetype menorPasta_ = std::numeric_limits<qsizetype>::max();
-  mutable QSet<QString> pastasLembradas_;
+  // The folders ExistePastaLembrada found, in order (a folder moved away takes those below).
+  mutable std::set<QString> pastasLembradas_;
 };
 
 }  // namespace tabrivo

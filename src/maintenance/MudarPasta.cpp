@@ -43,10 +43,11 @@ void TransferirNaPastaCliente(SistemaFicheiros& fs, const QString& a, const QStr
   // made without its parents, so a root gone in the meantime still stops the run here.
   if (!fs.ExistePastaLembrada(d)) VerificarRaizDocumentos(fs, d);
   const QString pastaCliente = Entrada(fs, d, a);
-  if (!fs.ExistePasta(pastaCliente)) fs.CriarSubpasta(pastaCliente);
+  if (!fs.ExistePastaLembrada(pastaCliente)) fs.CriarSubpasta(pastaCliente);
   const QString clienteOrigem = raizOrigem == d ? pastaCliente : Entrada(fs, raizOrigem, a);
   const QString d1 = Entrada(fs, clienteOrigem, nome);
-  if (!fs.ExistePasta(d1)) return;
+  // Most processes have no folder: the client folder's listing says so without asking.
+  if (!fs.TalvezNaPasta(clienteOrigem, nome) || !fs.ExistePasta(d1)) return;
   const QString d2 = Entrada(fs, pastaCliente, novo);
   EscreverLogExecucao(log, QStringLiteral("Mudar pasta processo: d1:") + QDir::toNativeSeparators(d1) +
                                QStringLiteral(" d2:") + QDir::toNativeSeparators(d2));

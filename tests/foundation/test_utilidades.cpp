@@ -206,3 +206,32 @@ TEST(SistemaFicheirosTeste, FoldersMoveCopyDeleteAndTheRootIsFoundWithoutCase) {
   EXPECT_FALSE(fs.ExistePasta(raiz + QStringLiteral("/0003")));
   EXPECT_THROW(fs.ApagarPasta(raiz + QStringLiteral("/0003")), ErroTabrivo);
 }
+
+// What the object remembers or keeps listed follows the changes it makes: a folder moved
+// or deleted through it is not found there any more, nor what was below it; an entry added
+// to a listed folder is.
+TEST(SistemaFicheirosTeste, RememberedFoldersAndListingsFollowTheChanges) {
+  QTemporaryDir dir;
+  SistemaFicheiros fs;
+  const QString c1 = dir.filePath(QStringLiteral("C1"));
+  Escrever(c1 + QStringLiteral("/P1/a.pdf"), "A");
+  EXPECT_TRUE(fs.ExistePastaLembrada(c1));
+  EXPECT_TRUE(fs.ExistePastaLembrada(c1 + QStringLiteral("/P1")));
+  EXPECT_EQ(fs.Entrada(c1, QStringLiteral("p1")), c1 + QStringLiteral("/P1"));
+  EXPECT_TRUE(fs.TalvezNaPasta(c1, QStringLiteral("P1")));
+  EXPECT_FALSE(fs.TalvezNaPasta(c1, QStringLiteral("P2")));
+  EXPECT_TRUE(fs.TalvezNaPasta(dir.filePath(QStringLiteral("nunca-listada")), QStringLiteral("X")));
+
+  fs.CriarSubpasta(c1 + QStringLiteral("/P2"));
+  EXPECT_TRUE(fs.TalvezNaPasta(c1, QStringLiteral("p2")));
+  fs.CriarSubpasta(c1 + QStringLiteral("/P2"));  // there already: left as it is
+  EXPECT_THROW(fs.CriarSubpasta(dir.filePath(QStringLiteral("sem-pai/P3"))), ErroTabrivo);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("sem-pai"))));
+
+  fs.MoverPasta(c1, dir.filePath(QStringLiteral("C9")));
+  EXPECT_FALSE(fs.ExistePastaLembrada(c1));
+  EXPECT_FALSE(fs.ExistePastaLembrada(c1 + QStringLiteral("/P1")));
+  EXPECT_TRUE(fs.ExistePastaLembrada(dir.filePath(QStringLiteral("C9/P1"))));
+  fs.ApagarPasta(dir.filePath(QStringLiteral("C9")));
+  EXPECT_FALSE(fs.ExistePastaLembrada(dir.filePath(QStringLiteral("C9/P1"))));
+}

@@ -45,10 +45,10 @@ std::map<fs::path, Entrada> Listar(const fs::path& raiz) {
   for (fs::recursive_directory_iterator it(raiz, fs::directory_options::none, ec), fim; !ec && it != fim;
        it.increment(ec)) {
     const fs::file_status s = it->symlink_status();
-    Entrada e{s.type()};
+    Entrada e{s.type(), 0, {}};
     if (s.type() == fs::file_type::regular) e.tamanho = it->file_size();
     if (s.type() == fs::file_type::symlink) e.alvo = fs::read_symlink(it->path());
-    r.emplace(fs::relative(it->path(), raiz), e);
+    r.emplace(it->path().lexically_relative(raiz), e);
   }
   if (ec) Falhar(QStringLiteral("Não foi possível ler a pasta \"%1\": %2").arg(QString::fromStdU16String(raiz.u16string()), Texto(ec)));
   return r;
@@ -103,7 +103,7 @@ void CopiarVerificarRemover(const QString& origem, const QString& destino) {
     if (it->symlink_status().type() != fs::file_type::regular) continue;
     std::error_code e2;
     const auto quando = fs::last_write_time(it->path(), e2);
-    if (!e2) fs::last_write_time(Caminho(parcial) / fs::relative(it->path(), Caminho(origem)), quando, e2);
+    if (!e2) fs::last_write_time(Caminho(parcial) / it->path().lexically_relative(Caminho(origem)), quando, e2);
   }
   if (!ArvoresIguais(origem, parcial)) {
     Remover(parcial);

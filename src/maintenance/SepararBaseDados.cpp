@@ -149,7 +149,6 @@ bool Separacao::CortarOrigem() {
   }();
   const qint64 total = static_cast<qint64>(regras.size()) * 2;
   qint64 n = 0;
-  tabrivo::Executar(l_, QStringLiteral("set session foreign_key_checks = 0"));
   const bool feito = EmTransacao(l_, [&] {
     // The new database holds every row it should, table by table, before the source loses any.
     for (const RegraTabela& g : regras) {
@@ -182,7 +181,6 @@ bool Separacao::CortarOrigem() {
     plano_.Registar(QStringLiteral("origem"), 1);
     return true;
   });
-  tabrivo::Executar(l_, QStringLiteral("set session foreign_key_checks = 1"));
   return feito;
 }
 

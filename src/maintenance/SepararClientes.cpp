@@ -272,6 +272,20 @@ ResultadoSeparar Separacao::Executar() {
   return r_;
 }
 
+namespace {
+
+// Whether the database may be there, for a message after a failure (which may have been
+// the connection's own): when it cannot be told, it is named as left behind.
+bool ExisteDepoisDeErro(Ligacao& l, const QString& bd) {
+  try {
+    return ExisteBaseDados(l, bd);
+  } catch (const ErroTabrivo&) {
+    return true;
+  }
+}
+
+}  // namespace
+
 void Separacao::Correr() {
   const QString origem = BdOrigem(), nova = p_.bdNova;
   auto interrompida = [&](const QString& estado) {
@@ -288,7 +302,7 @@ void Separacao::Correr() {
     } catch (const ErroTabrivo& e) {
       throw ErroTabrivo(e.Descricao() + QStringLiteral("\r\nA base de dados de origem \"%1\" não foi alterada. ")
                                             .arg(origem) +
-                            (ExisteBaseDados(l_, nova)
+                            (ExisteDepoisDeErro(l_, nova)
                                  ? QStringLiteral("A base de dados \"%1\" ficou criada e incompleta; volte a "
                                                   "confirmar a separação para a refazer.")
                                        .arg(nova)

@@ -17,6 +17,7 @@ bool Separacao::MoverPastas() {
     QString codigo;
     int estado;
   };
+  i_.Progresso(QStringLiteral("A mover as pastas de documentos"));
   std::vector<Pendente> pendentes;
   {
     QSqlQuery q = tabrivo::Executar(l_, QStringLiteral("select codcliente, estado from ") + CitarNome(kPastas) +
@@ -64,6 +65,7 @@ bool Separacao::MoverPastas() {
     }
   }
   gravar();
+  i_.Progresso(QStringLiteral("Pastas movidas: %1").arg(r_.pastasMovidas), total, total);
   return true;
 }
 

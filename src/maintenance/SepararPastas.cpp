@@ -17,7 +17,6 @@ bool Separacao::MoverPastas() {
     QString codigo;
     int estado;
   };
-  i_.Progresso(QStringLiteral("A mover as pastas de documentos"));
   std::vector<Pendente> pendentes;
   {
     QSqlQuery q = tabrivo::Executar(l_, QStringLiteral("select codcliente, estado from ") + CitarNome(kPastas) +
@@ -38,6 +37,7 @@ bool Separacao::MoverPastas() {
     erros.Marcar(codigo);
   };
   const qint64 total = static_cast<qint64>(pendentes.size());
+  i_.Progresso(QStringLiteral("A mover as pastas de documentos"), 0, total);
   qint64 n = 0;
   for (const Pendente& p : pendentes) {
     if (n > 0 && i_.Cancelado()) {

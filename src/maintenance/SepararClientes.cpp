@@ -63,7 +63,10 @@ bool Separacao::Verificar() {
   };
   if (p_.separarInformacao && p_.gestores.isEmpty()) return falha(kSemGestor);
   if (p_.bdNova.trimmed().isEmpty()) return falha(QStringLiteral("Tem de indicar a nova base de dados."));
-  if (p_.separarInformacao && ExisteBaseDados(l_, p_.bdNova)) return falha(kBaseDadosExiste);
+  // The database of an interrupted run that is being started again does not count.
+  if (p_.separarInformacao && ExisteBaseDados(l_, p_.bdNova) &&
+      p_.bdNova.compare(descartar_, Qt::CaseInsensitive) != 0)
+    return falha(kBaseDadosExiste);
   if (p_.pastaDestino.isEmpty() || !fs_.ExistePasta(p_.pastaDestino)) return falha(kSemDestino);
   const QString original = p_.caminhoOriginal.isEmpty()
                                ? p_.definicoes.CaminhoCentral() + QStringLiteral("\\documentos\\pendentes")
@@ -240,10 +243,9 @@ ResultadoSeparar Separacao::Executar() {
     }
     continuar = d == DecisaoPlano::Continuar;
     if (!continuar) {
-      // The source is whole: the new database this plan was building goes with it.
-      if (criada_ && ExisteBaseDados(l_, p_.bdNova))
-        tabrivo::Executar(l_, QStringLiteral("drop database ") + CitarNome(p_.bdNova));
-      plano_.Apagar();
+      // The source is whole: once the new run is confirmed, the plan goes, and with it the
+      // new database it was building.
+      if (criada_) descartar_ = p_.bdNova;
       p_ = pedidos;
       criada_ = false;
     }
@@ -266,6 +268,9 @@ ResultadoSeparar Separacao::Executar() {
       r_.desistiu = true;
       return r_;
     }
+    if (!descartar_.isEmpty() && ExisteBaseDados(l_, descartar_))
+      tabrivo::Executar(l_, QStringLiteral("drop database ") + CitarNome(descartar_));
+    plano_.Apagar();
     CriarPlano(pastas, clientes);
   }
   Correr();

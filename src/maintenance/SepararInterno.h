@@ -73,6 +73,7 @@ class Separacao {
   PlanoRetomavel plano_;
   ResultadoSeparar r_;
   bool criada_ = false;  // the new database is this run's own (may be dropped and built again)
+  QString descartar_;    // the new database of an interrupted run started again
 };
 
 }  // namespace tabrivo::separar::interno

@@ -306,5 +306,46 @@ TEST_F(SepararTeste, CanceladaEmCadaFaseEContinuadaDaOMesmoFim) {
   }
 }
 
+// An interrupted run started again: nothing goes before the new run is confirmed; once the
+// source is cut, starting again is refused.
+TEST_F(SepararTeste, RecomecarSoDepoisDeConfirmarENuncaDepoisDoCorte) {
+  Outra o = NovaCopia(QStringLiteral("rec"));
+  InteracaoTeste i1;
+  i1.respostas = {Resposta::Sim};
+  i1.cancelarAoFimDe = 5;  // while copying
+  ASSERT_TRUE(CorrerEm(o, i1).cancelado);
+  ASSERT_TRUE(ExisteBaseDados(o.i->ligacao, o.p.bdNova));
+
+  InteracaoTeste i2;
+  i2.respostas = {Resposta::Nao, Resposta::Nao};  // start again; then decline the new run
+  EXPECT_TRUE(CorrerEm(o, i2).desistiu);
+  EXPECT_EQ(i2.perguntas.size(), 2);
+  EXPECT_EQ(i2.Textos(), QStringList{kCancelada});
+  EXPECT_TRUE(ExisteBaseDados(o.i->ligacao, o.p.bdNova));
+  EXPECT_TRUE(ExisteTabela(o.i->ligacao, QStringLiteral("tmp_clientes_s")));
+
+  // Started again for another manager, and confirmed: the old plan and its database go.
+  InteracaoTeste i3;
+  i3.respostas = {Resposta::Nao, Resposta::Sim};
+  o.p.gestores = {kCarla};
+  const ResultadoSeparar r3 = CorrerEm(o, i3);
+  ASSERT_TRUE(r3.terminado) << i3.Textos().join('|').toStdString();
+  Ligacao nova = AbrirLigacao(DefinicoesServidor(o.p.bdNova));
+  EXPECT_EQ(LinhasConsulta(nova, QStringLiteral("select codcliente from clientes")), QStringList{"00005"});
+
+  // Once the source is cut and folders remain, a new start is refused.
+  Outra c = NovaCopia(QStringLiteral("rec2"));
+  InteracaoTeste j1;
+  j1.respostas = {Resposta::Sim};
+  j1.cancelarAoFimDe = static_cast<int>(i3.progresso.indexOf(QRegularExpression(QStringLiteral("Pasta .*")))) + 1;
+  ASSERT_GT(j1.cancelarAoFimDe, 1);
+  ASSERT_TRUE(CorrerEm(c, j1).cancelado);
+  InteracaoTeste j2;
+  j2.respostas = {Resposta::Nao};
+  EXPECT_TRUE(CorrerEm(c, j2).desistiu);
+  EXPECT_TRUE(j2.Textos().value(0).startsWith(QStringLiteral("A base de dados de origem já foi separada")));
+  EXPECT_TRUE(ExisteTabela(c.i->ligacao, QStringLiteral("tmp_clientes_s")));
+}
+
 }  // namespace
 }  // namespace tabrivo::teste::separar

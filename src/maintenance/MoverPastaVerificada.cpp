@@ -5,10 +5,18 @@
 #include <QFileInfo>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+#endif
 
 namespace tabrivo::separar {
 
@@ -123,31 +131,57 @@ void CopiarVerificarRemover(const QString& origem, const QString& destino) {
   Remover(posta);
 }
 
-MovimentoPasta MoverPastaVerificada(const QString& origem, const QString& destino) {
-  const QString posta = NomeOrigemPosta(origem);
-  if (!Existe(origem)) {
-    if (!Existe(destino)) return MovimentoPasta::SemOrigem;
-    Remover(posta);  // a move stopped while removing the origin
-    return MovimentoPasta::JaMovida;
-  }
-  if (Existe(destino)) {
-    // A move stopped after its copy was complete leaves the origin beside an equal copy.
-    if (!QFileInfo(destino).isSymLink() && QFileInfo(destino).isDir() && ArvoresIguais(origem, destino)) {
-      Remover(posta);
-      std::error_code ec;
-      fs::rename(Caminho(origem), Caminho(posta), ec);
-      if (ec) Falhar(QStringLiteral("Não foi possível retirar a pasta \"%1\": %2").arg(origem, Texto(ec)));
-      Remover(posta);
-      return MovimentoPasta::JaMovida;
-    }
-    Falhar(QStringLiteral("O destino \"%1\" já existe.").arg(destino));
-  }
-  QDir().mkpath(QFileInfo(destino).absolutePath());
+namespace {
+
+// A rename that never replaces what is at the destination (not even an empty folder).
+// nullopt: the destination exists.
+std::optional<std::error_code> RenomearSemSubstituir(const QString& origem, const QString& destino) {
+#ifdef Q_OS_LINUX
+  const QByteArray o = QFile::encodeName(origem), d = QFile::encodeName(destino);
+  if (::renameat2(AT_FDCWD, o.constData(), AT_FDCWD, d.constData(), RENAME_NOREPLACE) == 0) return std::error_code();
+  if (errno == EEXIST || errno == ENOTEMPTY) return std::nullopt;
+  if (errno != EINVAL && errno != ENOSYS) return std::error_code(errno, std::generic_category());
+#endif
+  // Where the file system cannot refuse a replacement itself.
+  if (Existe(destino)) return std::nullopt;
   std::error_code ec;
   fs::rename(Caminho(origem), Caminho(destino), ec);
-  if (!ec) return MovimentoPasta::Movida;
-  if (ec != std::errc::cross_device_link)
-    Falhar(QStringLiteral("Não foi possível mover a pasta \"%1\" para \"%2\": %3").arg(origem, destino, Texto(ec)));
+  return ec;
+}
+
+// The destination is there: a move stopped after its copy was complete left the origin
+// beside an equal copy; anything else is not overwritten.
+MovimentoPasta DestinoExistente(const QString& origem, const QString& destino) {
+  if (!QFileInfo(destino).isSymLink() && QFileInfo(destino).isDir() && ArvoresIguais(origem, destino)) {
+    const QString posta = NomeOrigemPosta(origem);
+    Remover(posta);
+    std::error_code ec;
+    fs::rename(Caminho(origem), Caminho(posta), ec);
+    if (ec) Falhar(QStringLiteral("Não foi possível retirar a pasta \"%1\": %2").arg(origem, Texto(ec)));
+    Remover(posta);
+    return MovimentoPasta::JaMovida;
+  }
+  Falhar(QStringLiteral("O destino \"%1\" já existe.").arg(destino));
+}
+
+}  // namespace
+
+MovimentoPasta MoverPastaVerificada(const QString& origem, const QString& destino) {
+  if (!Existe(origem)) {
+    if (!Existe(destino)) return MovimentoPasta::SemOrigem;
+    Remover(NomeOrigemPosta(origem));  // a move stopped while removing the origin
+    return MovimentoPasta::JaMovida;
+  }
+  std::optional<std::error_code> r = RenomearSemSubstituir(origem, destino);
+  if (r && *r == std::errc::no_such_file_or_directory) {  // the destination's folder is missing
+    QDir().mkpath(QFileInfo(destino).absolutePath());
+    r = RenomearSemSubstituir(origem, destino);
+  }
+  if (!r) return DestinoExistente(origem, destino);
+  if (!*r) return MovimentoPasta::Movida;
+  if (*r != std::errc::cross_device_link)
+    Falhar(QStringLiteral("Não foi possível mover a pasta \"%1\" para \"%2\": %3").arg(origem, destino, Texto(*r)));
+  if (Existe(destino)) return DestinoExistente(origem, destino);
   CopiarVerificarRemover(origem, destino);
   return MovimentoPasta::Movida;
 }

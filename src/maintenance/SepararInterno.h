@@ -1,8 +1,8 @@
 #pragma once
 
-// The split's run, shared by its files: the checks, the plan and the run itself
-// (SepararClientes), the new database and the source's cut (SepararBaseDados), the folders
-// (SepararPastas).
+// The split's run, shared by its files: the run itself (SepararClientes), the checks and
+// the preview (SepararVerificacoes), the plan (SepararPlano), the new database and the
+// source's cut (SepararBaseDados), the folders (SepararPastas).
 
 #include <QSet>
 #include <QString>
@@ -40,7 +40,7 @@ class Separacao {
   ResultadoSeparar Executar();
 
  private:
-  // ---- checks, preview, plan (SepararClientes.cpp)
+  // ---- checks and preview (SepararVerificacoes.cpp), plan (SepararPlano.cpp), run (SepararClientes.cpp)
   bool Verificar();                  // the checks in order; false when one failed (shown)
   QStringList ClientesDestino();     // the clients whose folders move
   std::vector<PastaPrevista> PrevistaPastas(const QStringList& clientes);

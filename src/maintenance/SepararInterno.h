@@ -26,7 +26,6 @@ inline const QString kEstado = QStringLiteral("tmp_separar_estado");
 // States of a folder of the plan.
 enum EstadoPasta : int {
   kPorMover = 0,
-  kMovida = 1,
   kDestinoExiste = 2,  // the destination was there when the plan was made
   kNomeInvalido = 3,   // the client code cannot be a folder name
   kErro = 9,           // not moved, written to tabrivo.log

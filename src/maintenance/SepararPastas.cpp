@@ -7,8 +7,8 @@
 
 // The split's folders: each client folder of the plan goes to the destination tree under
 // its code. A folder that cannot go (its destination exists, its code is no folder name, the
-// move failed) is written to tabrivo.log and the run goes on. Marks are written in groups;
-// every step is safe to repeat after a stop.
+// move failed) is written to tabrivo.log and the run goes on, marked in groups. A moved
+// folder needs no mark: after a stop its step is repeated, and finds it moved.
 
 namespace tabrivo::separar::interno {
 
@@ -25,12 +25,8 @@ bool Separacao::MoverPastas() {
                                      static_cast<int>(kNomeInvalido)});
     while (q.next()) pendentes.push_back({Texto(q.value(0)), q.value(1).toInt()});
   }
-  MarcasEmGrupo movidas(l_, kPastas, QStringLiteral("estado = 1"), QStringLiteral("codcliente"));
   MarcasEmGrupo erros(l_, kPastas, QStringLiteral("estado = 9"), QStringLiteral("codcliente"));
-  auto gravar = [&] {
-    movidas.Gravar();
-    erros.Gravar();
-  };
+  auto gravar = [&] { erros.Gravar(); };
   auto erro = [&](const QString& origem, const QString& descricao, const QString& codigo) {
     // The Part's record of a failed move, in the activity log.
     EscreverLog(QStringLiteral("Erro a mover a pasta:") + origem + QStringLiteral("\r\n") + descricao);
@@ -59,7 +55,6 @@ bool Separacao::MoverPastas() {
     }
     try {
       if (MoverPastaVerificada(origem, destino) != MovimentoPasta::SemOrigem) ++r_.pastasMovidas;
-      movidas.Marcar(p.codigo);
     } catch (const ErroTabrivo& e) {
       erro(origem, e.Descricao(), p.codigo);
     }

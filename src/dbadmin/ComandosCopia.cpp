@@ -241,6 +241,12 @@ QString NomeFicheiroCopia(const QString& pastaDestino, const QString& basedados,
 QString CopiarBaseDados(const clsLigacaoBD& d, const QString& basedados, const QString& pastaDestino,
                         Interacao* interacao) {
   const QString destino = NomeFicheiroCopia(pastaDestino, basedados, QDateTime::currentDateTime());
+  ExportarParteBaseDados(d, basedados, {}, destino, interacao);
+  return destino;
+}
+
+void ExportarParteBaseDados(const clsLigacaoBD& d, const QString& basedados, const QStringList& opcoes,
+                            const QString& destino, Interacao* interacao) {
   const QString cliente = ClienteDump();
   // Written under a name that does not look like a dump; renamed only when complete.
   QTemporaryFile parcial(destino + QStringLiteral(".parcial-XXXXXX"));
@@ -251,12 +257,11 @@ QString CopiarBaseDados(const clsLigacaoBD& d, const QString& basedados, const Q
   FicheiroProtegido protegido(parcial.fileName());
   parcial.close();
   CorrerCliente(cliente, d.Password(),
-                ArgumentosLigacao(d) << QStringLiteral("--result-file=") + parcial.fileName()
+                ArgumentosLigacao(d) << opcoes << QStringLiteral("--result-file=") + parcial.fileName()
                                      << QStringLiteral("--") << basedados,
                 QString(), interacao);
   Renomear(parcial.fileName(), destino);
   protegido.Largar();
-  return destino;
 }
 
 QString ExportarBaseDados(const clsLigacaoBD& d, const QString& basedados, const QString& pastaDestino,

@@ -59,6 +59,12 @@ QString NomeFicheiroCopia(const QString& pastaDestino, const QString& basedados,
 QString CopiarBaseDados(const clsLigacaoBD& definicoes, const QString& basedados, const QString& pastaDestino,
                         Interacao* interacao = nullptr);
 
+// A dump of part of basedados into the file ficheiro, with the dump client's own options
+// (for example --no-data), written under a temporary name beside it and renamed into place
+// when complete. Raises ErroTabrivo with the client's error text.
+void ExportarParteBaseDados(const clsLigacaoBD& definicoes, const QString& basedados, const QStringList& opcoes,
+                            const QString& ficheiro, Interacao* interacao = nullptr);
+
 // The same dump; a failure raises "Erro na cópia da base de dados:" + CRLF + the text.
 QString ExportarBaseDados(const clsLigacaoBD& definicoes, const QString& basedados,
                           const QString& pastaDestino, Interacao* interacao = nullptr);

@@ -11,6 +11,7 @@
 #include "maintenance/frmMudarNumeracao.h"
 #include "maintenance/frmPastasSemCliente.h"
 #include "maintenance/frmVerificarInstalacao.h"
+#include "maintenance/frmSepararBDs.h"
 #include "query/frmQuery.h"
 #include "shell/frmLoginBD.h"
 #include "shell/frmMudarPassword.h"
@@ -33,6 +34,8 @@ void RegistarJanelasConsola(frmPrincipal& principal) {
                            [](QWidget& janela) { static_cast<frmJuntarProcessos&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("CompactarClientes"), CriarJanelaPadrao<frmCompactarClientes>(),
                            [](QWidget& janela) { static_cast<frmCompactarClientes&>(janela).Init(); });
+  principal.RegistarJanela(QStringLiteral("Separar"), CriarJanelaPadrao<frmSepararBDs>(),
+                           [](QWidget& janela) { static_cast<frmSepararBDs&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("MudarNumeracao"), CriarJanelaPadrao<frmMudarNumeracao>(),
                            [](QWidget& janela) { static_cast<frmMudarNumeracao&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("PastasSemCliente"), CriarJanelaPadrao<frmPastasSemCliente>(),

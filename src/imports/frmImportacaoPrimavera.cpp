@@ -17,6 +17,7 @@
 #include "foundation/ErroTabrivo.h"
 #include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/Formulario.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -151,6 +152,7 @@ frmImportacaoPrimavera::frmImportacaoPrimavera(Interacao* interacao, QWidget* pa
   auto* disposicao = new QVBoxLayout(this);
   disposicao->addWidget(tabStrip1_);
   disposicao->addLayout(ui::LinhaBotoes({}, {command5, command1}));
+  ui::AjustarFormulario(this);
 }
 
 frmImportacaoPrimavera::~frmImportacaoPrimavera() = default;

@@ -18,6 +18,7 @@
 #include "foundation/ui/Formulario.h"
 #include "foundation/ui/PreencherWidgets.h"
 #include "foundation/ui/modOpenFile.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -122,6 +123,7 @@ frmImpProcessos::frmImpProcessos(Interacao* interacao, QWidget* pai) : QWidget(p
   disposicao->addWidget(chkNaoCopiaDocumentos_);
   disposicao->addWidget(chkNaoCriaProcessos_);
   disposicao->addLayout(ui::LinhaBotoes({simular}, {command3, command2}));
+  ui::AjustarFormulario(this);
 
   connect(command1, &QPushButton::clicked, this, &frmImpProcessos::Command1_Click);
   connect(command2, &QPushButton::clicked, this, &frmImpProcessos::Command2_Click);

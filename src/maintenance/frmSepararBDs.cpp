@@ -18,6 +18,7 @@
 #include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/Formulario.h"
 #include "foundation/ui/modOpenFile.h"
+#include "foundation/ui/TamanhoJanela.h"
 #include "maintenance/SepararClientes.h"
 
 namespace tabrivo {
@@ -84,6 +85,7 @@ frmSepararBDs::frmSepararBDs(Interacao* interacao, QWidget* pai) : QDialog(pai),
   QPushButton* command1 = ui::Botao(this, "Command1", QStringLiteral("Sair"));
   grelha->addLayout(ui::LinhaBotoes({simular}, {command3, command1}), 7, 0, 1, 3);
   resize(560, 560);
+  ui::AjustarFormulario(this);
 
   connect(command2, &QPushButton::clicked, this, &frmSepararBDs::Command2_Click);
   connect(command3, &QPushButton::clicked, this, &frmSepararBDs::Command3_Click);

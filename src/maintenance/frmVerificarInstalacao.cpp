@@ -15,6 +15,7 @@
 #include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/Formulario.h"
 #include "foundation/ui/modOpenFile.h"
+#include "foundation/ui/TamanhoJanela.h"
 
 namespace tabrivo {
 
@@ -61,6 +62,7 @@ frmVerificarInstalacao::frmVerificarInstalacao(Interacao* interacao, QWidget* pa
   disposicao->addWidget(lblExplicacao_);
   disposicao->addLayout(ui::LinhaBotoes({verificar, guardar}, {sair}));
   resize(820, 480);
+  ui::AjustarFormulario(this, 1100);
 }
 
 frmVerificarInstalacao::~frmVerificarInstalacao() = default;

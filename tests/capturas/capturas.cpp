@@ -217,6 +217,13 @@ int main(int argc, char** argv) {
     Fotografar(&principal, QStringLiteral("frmMudarNumeracao_maximizada"));
   }
 
+  // The split, the imports and the health check (those in the frame photographed with it).
+  for (const char* ferramenta : {"Separar", "IMPORTARPROCESSOS", "VerificarInstalacao", "ImportacaoPrimavera"}) {
+    principal.DespacharFerramenta(QString::fromLatin1(ferramenta));
+    Esperar(800);
+    Fotografar(&principal, QStringLiteral("frame_") + QString::fromLatin1(ferramenta));
+  }
+
   menu("mnuJanelas", QStringLiteral("menu_Janelas"));
   janelas->actions().value(0)->trigger();
   Esperar(300);

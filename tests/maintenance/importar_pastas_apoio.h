@@ -1,8 +1,8 @@
 #pragma once
 
-// A small installation for the folder import: lawyers, a department, VAT rates and the
-// office's digits (5 for clients, 3 for processes), an empty document root, and an origin
-// tree built in a temporary folder of its own.
+// A small installation for the folder import: lawyers, a department, VAT rates, an office on
+// the new numbering with its digits (5 for clients, 3 for processes), an empty document root,
+// and an origin tree built in a temporary folder of its own.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "maintenance/ImportarProcessos.h"
 #include "pastas_apoio.h"
 #include "support/InteracaoTeste.h"
+#include "verificar_apoio.h"
 
 // Texts as text in the test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -26,8 +27,10 @@ class ImportarPastasTeste : public PastasInstalacao {
   void SetUp() override {
     PastasInstalacao::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* sql : {"insert into configescritorio (Nome, DigitosCodCliente, DigitosCodProcesso, iva) "
-                            "values ('Escritório', 5, 3, 23)",
+    // The codes the import makes are those of the new numbering: an office whose record says
+    // it still uses the old one would hold codes against its own numbering.
+    for (const char* sql : {"insert into configescritorio (Nome, TipoNumeracao, DigitosCodCliente, "
+                            "DigitosCodProcesso, iva) values ('Escritório', 1, 5, 3, 23)",
                             "insert into configadvogados (Nome) values ('Rui'), ('Ana')",
                             "insert into departamentos (Nome) values ('Civil'), ('Laboral')",
                             "insert into iva (Nome) values ('6'), ('23')"})
@@ -76,6 +79,9 @@ class ImportarPastasTeste : public PastasInstalacao {
     }
     return r;
   }
+
+  // The health check's findings on this installation.
+  QStringList Achados() { return AchadosVerificacao(ligacao, raiz); }
 
   QStringList Clientes() { return Linhas(QStringLiteral("select codcliente, nome from clientes order by 1")); }
   QStringList Processos() {

@@ -58,6 +58,7 @@ TEST_F(ImportarPastasCli, SimularMostraOPlanoENaoMudaNada) {
 
 TEST_F(ImportarPastasCli, OpcoesComoAsDaJanela) {
   ArvoreAB();
+  const QStringList antes = Achados();
   const ResultadoProcesso r =
       Importar({QStringLiteral("--iva"), QStringLiteral("6"), QStringLiteral("--tipo-cliente"), QStringLiteral("singular"),
                 QStringLiteral("--ficheiros-soltos"), QStringLiteral("processo"), QStringLiteral("--parte-contraria"),
@@ -82,6 +83,7 @@ TEST_F(ImportarPastasCli, OpcoesComoAsDaJanela) {
             QStringList{"00052|23|C"});
   EXPECT_EQ(Linhas(QStringLiteral("select natureza from processos where codcliente = '00052'")),
             QStringList{QStringLiteral("Processo de Insolvência")});
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "");
 }
 
 TEST_F(ImportarPastasCli, ErrosDeUsoERecusas) {
@@ -113,7 +115,8 @@ TEST_F(ImportarPastasCli, ErrosDeUsoERecusas) {
 }
 
 // Killed anywhere (before a client, in the middle of its documents, twice), then run again:
-// the same clients, processes and documents as one uninterrupted run, nobody twice.
+// the same clients, processes and documents as one uninterrupted run, nobody twice, and
+// nothing the health check would find.
 TEST_F(ImportarPastasCli, MortaEmVariosPontosERepetidaDaOMesmoFim) {
   // Five clients of five files each: a report at each client's start and one per file.
   for (const char* c : {"Alfa", "Beta", "Gama", "Delta", "Épsilon"}) {
@@ -124,10 +127,12 @@ TEST_F(ImportarPastasCli, MortaEmVariosPontosERepetidaDaOMesmoFim) {
         Ficheiro(origem, n + QLatin1Char('/') + QLatin1String(s) + QLatin1Char('/') + QLatin1String(f),
                  (n + QLatin1String(s) + QLatin1String(f)).toUtf8());
   }
+  const QStringList antes = Achados();
   const ResultadoProcesso ref = Importar();
   ASSERT_EQ(ref.codigo, 0) << Relatorio(ref);
   const QStringList esperado = Estado();
   ASSERT_EQ(esperado.filter(QStringLiteral(".txt=")).size(), 25);
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "");
 
   const struct {
     const char* onde;
@@ -154,6 +159,7 @@ TEST_F(ImportarPastasCli, MortaEmVariosPontosERepetidaDaOMesmoFim) {
     ASSERT_EQ(fim.codigo, 0) << Relatorio(fim);
     EXPECT_EQ(Estado(), esperado);
     EXPECT_FALSE(ExisteTabela(ligacao, importar::kTabelaTrabalho));
+    EXPECT_EQ(AchadosNovos(antes, Achados()), "");
   }
 }
 

@@ -28,6 +28,7 @@ TEST_F(ImportarPastasMotor, NormalAgarraSoltosAoClienteEGuardaParteContraria) {
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(antiga, QFileDevice::FileModificationTime));
   }
+  const QStringList antes = Achados();
   const importar::ResultadoImportarProcessos r = Correr(Parametros());
   EXPECT_EQ(r.importados, 2);
   EXPECT_FALSE(r.cancelado);
@@ -54,6 +55,7 @@ TEST_F(ImportarPastasMotor, NormalAgarraSoltosAoClienteEGuardaParteContraria) {
   EXPECT_TRUE(interacao.progresso.contains(
       QStringLiteral("Cliente 2 de 2: B (00002); copiados até aqui: 3 de 5 ficheiros, 6 de 10 bytes")))
       << interacao.progresso.join('\n').toStdString();
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "");
 }
 
 // "Criar Processo Novo": a "Diversos" process numbered first takes the loose files, even
@@ -65,6 +67,7 @@ TEST_F(ImportarPastasMotor, CriarProcessoNovoNumeradoPrimeiro) {
   p.ficheirosSoltos = FicheirosSoltos::CriarProcessoNovo;
   p.parteContraria = false;
   p.singular = true;
+  const QStringList antes = Achados();
   Correr(p);
   EXPECT_EQ(Processos(), (QStringList{"00001.001|00001|Diversos|", "00001.002|00001||", "00001.003|00001||",
                                       "00002.001|00002|Diversos|", "00002.002|00002||", "00002.003|00002||",
@@ -74,6 +77,7 @@ TEST_F(ImportarPastasMotor, CriarProcessoNovoNumeradoPrimeiro) {
   EXPECT_EQ(Ler(raiz + QStringLiteral("/00001/00001.002/p1.txt")), "p1");
   EXPECT_TRUE(QDir(raiz + QStringLiteral("/00003/00003.001")).isEmpty());
   EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/00001/GERAL")));
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "");
 }
 
 // The two special modes, each with and without the documents.
@@ -108,10 +112,12 @@ TEST_F(ImportarPastasMotor, InsolvenciasESemProcessos) {
     importar::ParametrosImportarProcessos p = Parametros();
     p.modo = c.modo;
     p.copiarDocumentos = c.copiar;
+    const QStringList antes = Achados();
     Correr(p);
     EXPECT_EQ(Clientes(), (QStringList{"00001|A", "00002|B"}));
     EXPECT_EQ(Processos(), c.processos);
     EXPECT_EQ(Arvore(raiz), c.arvore);
+    EXPECT_EQ(AchadosNovos(antes, Achados()), "");
     Executar(ligacao, QStringLiteral("delete from clientes"));
     Executar(ligacao, QStringLiteral("delete from processos"));
     ASSERT_TRUE(QDir(raiz).removeRecursively());
@@ -129,6 +135,7 @@ TEST_F(ImportarPastasMotor, NomesComAspasEAcentosECaminhoAntigo) {
   p.campoClientes = QStringLiteral("campo1");
   p.campoProcessos = QStringLiteral("campo2");
   p.ficheirosSoltos = FicheirosSoltos::CriarProcessoNovo;
+  const QStringList antes = Achados();
   Correr(p);
   const QString caminho = QDir::toNativeSeparators(origem + QLatin1Char('/') + nome);
   EXPECT_EQ(Linhas(QStringLiteral("select codcliente, nome, campo1 from clientes")),
@@ -137,6 +144,7 @@ TEST_F(ImportarPastasMotor, NomesComAspasEAcentosECaminhoAntigo) {
             (QStringList{QStringLiteral("00001.001|Diversos||NULL"),
                          QStringLiteral("00001.002||Contrária d'Ávila|") + caminho}));
   EXPECT_EQ(Ler(raiz + QStringLiteral("/00001/00001.002/doc.txt")), "doc");
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "");
 }
 
 // The first number: above the highest code, raised to the start number; codes already
@@ -162,8 +170,10 @@ TEST_F(ImportarPastasMotor, NumeracaoEOrdem) {
       Executar(ligacao, QStringLiteral("insert into clientes (codcliente, nome) values (?, 'Existente')"), {e});
     importar::ParametrosImportarProcessos p = Parametros();
     p.clienteInicial = QString::fromLatin1(c.inicio);
+    const QStringList antes = Achados();
     Correr(p);
     EXPECT_EQ(Clientes(), c.esperados);
+    EXPECT_EQ(AchadosNovos(antes, Achados()), "");
   }
 }
 
@@ -172,8 +182,10 @@ TEST_F(ImportarPastasMotor, NumeracaoEOrdem) {
 TEST_F(ImportarPastasMotor, ProcessosDeixadosNumCodigoContam) {
   Processo(QStringLiteral("00001"), QStringLiteral("00001.004"));
   ASSERT_TRUE(QDir().mkpath(origem + QStringLiteral("/A/S")));
+  const QStringList antes = Achados();
   Correr(Parametros());
   EXPECT_EQ(Processos(), (QStringList{"00001.004|00001|NULL|NULL", "00001.005|00001||S"}));
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "");
 }
 
 // What a run would meet is refused before anything changes, with a message that names it.
@@ -288,6 +300,7 @@ TEST_F(ImportarPastasMotor, FalhaAMeioDeUmClienteNaoDeixaNadaEDepoisContinua) {
   }
   ASSERT_TRUE(QDir().mkpath(fundo));
   Ficheiro(fundo, QStringLiteral("f.txt"));
+  const QStringList antes = Achados();
 
   try {
     Correr(Parametros());
@@ -303,6 +316,8 @@ TEST_F(ImportarPastasMotor, FalhaAMeioDeUmClienteNaoDeixaNadaEDepoisContinua) {
   EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/00002")));
   EXPECT_EQ(Linhas(QStringLiteral("select pasta, codcliente, feito from tmp_importar_pastas")),
             QStringList{origem + QStringLiteral("/A|00001|1")});
+  // Nothing half made: only the record of the unfinished run.
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "trabalho-por-terminar|tmp_importar_pastas||1");
 
   // The simulation says which folder is done; the run again imports the rest once.
   ASSERT_TRUE(QDir(origem + QStringLiteral("/B/Outra 2/") + nivel).removeRecursively());
@@ -318,6 +333,7 @@ TEST_F(ImportarPastasMotor, FalhaAMeioDeUmClienteNaoDeixaNadaEDepoisContinua) {
   EXPECT_EQ(Linhas(QStringLiteral("select count(*) from processos")), QStringList{"5"});
   EXPECT_EQ(Ler(raiz + QStringLiteral("/00003/00003.001/c.txt")), "c");
   EXPECT_FALSE(ExisteTabela(ligacao, importar::kTabelaTrabalho));
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "");
 }
 
 // A database refusal inside a client (a name too long for its column) also rolls it back whole.
@@ -333,6 +349,7 @@ TEST_F(ImportarPastasMotor, LinhaRecusadaDesfazOCliente) {
 TEST_F(ImportarPastasMotor, CancelarEntreClientesEContinuar) {
   ArvoreAB();
   ASSERT_TRUE(QDir().mkpath(origem + QStringLiteral("/C")));
+  const QStringList antes = Achados();
   interacao.cancelarAoFimDe = 1;
   importar::ResultadoImportarProcessos r = Correr(Parametros());
   EXPECT_TRUE(r.cancelado);
@@ -340,6 +357,8 @@ TEST_F(ImportarPastasMotor, CancelarEntreClientesEContinuar) {
   EXPECT_EQ(Clientes(), QStringList{"00001|A"});
   EXPECT_EQ(Arvore(raiz).filter(QRegularExpression(QStringLiteral("^[^/]+/$"))), QStringList{"00001/"});
   EXPECT_TRUE(ExisteTabela(ligacao, importar::kTabelaTrabalho));
+  // The record of the unfinished run: the folder done and the next one, begun.
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "trabalho-por-terminar|tmp_importar_pastas||2");
 
   interacao.cancelarAoFimDe = -1;
   interacao.cancelado = false;
@@ -348,6 +367,7 @@ TEST_F(ImportarPastasMotor, CancelarEntreClientesEContinuar) {
   EXPECT_EQ(r.importados, 2);
   EXPECT_EQ(Clientes(), (QStringList{"00001|A", "00002|B", "00003|C"}));
   EXPECT_FALSE(ExisteTabela(ligacao, importar::kTabelaTrabalho));
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "");
 }
 
 }  // namespace

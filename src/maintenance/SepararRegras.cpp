@@ -113,44 +113,35 @@ class Construtor {
       d = {vai, ambos};
       return true;
     }
-    // The client (or its account) decides; without it, the process.
-    Sql primeiro, primeiroNulo;
-    bool temPrimeiro = true;
-    if (!cli.isEmpty()) {
-      primeiro = Em(tabela, alias, cli, c_.clientes, planoCli_);
-      primeiroNulo = Nulo(alias, cli);
-    } else if (!cta.isEmpty()) {
-      primeiro = Em(tabela, alias, cta, c_.clientes, planoCli_, QStringLiteral("C"));
-      primeiroNulo = Nulo(alias, cta);
-    } else {
-      temPrimeiro = false;
-    }
-    // An agenda entry without client goes with its responsavel.
+    // The client (or its account) decides; without it, the process; an agenda entry with
+    // neither goes with its responsavel. Each level counts only where those before it are
+    // null; a row null at every level holds no code and stays in both.
+    std::vector<std::pair<Sql, Sql>> niveis;  // (the row goes, the level is null)
+    if (!cli.isEmpty())
+      niveis.emplace_back(Em(tabela, alias, cli, c_.clientes, planoCli_), Nulo(alias, cli));
+    else if (!cta.isEmpty())
+      niveis.emplace_back(Em(tabela, alias, cta, c_.clientes, planoCli_, QStringLiteral("C")), Nulo(alias, cta));
+    if (!pro.isEmpty()) niveis.emplace_back(Em(tabela, alias, pro, c_.processos, planoPro_), Nulo(alias, pro));
     const QString resp =
         nome == QLatin1String("agenda") ? Coluna(tabela, QStringLiteral("responsavel")) : QString();
-    Sql segundo, segundoNulo;
-    bool temSegundo = true;
-    if (!resp.isEmpty()) {
-      segundo = Gestores(alias, resp);
-      segundoNulo = Nulo(alias, resp);
-    } else if (!pro.isEmpty()) {
-      segundo = Em(tabela, alias, pro, c_.processos, planoPro_);
-      segundoNulo = Nulo(alias, pro);
-    } else {
-      temSegundo = false;
+    if (!resp.isEmpty()) niveis.emplace_back(Gestores(alias, resp), Nulo(alias, resp));
+    if (niveis.empty()) return false;
+    Sql vai, ambos, antesNulos;
+    vai << QStringLiteral("(");
+    ambos << QStringLiteral("(");
+    for (size_t k = 0; k < niveis.size(); ++k) {
+      const auto& [nivel, nulo] = niveis[k];
+      if (k > 0) {
+        vai << QStringLiteral(" or ");
+        ambos << QStringLiteral(" and ");
+      }
+      vai << QStringLiteral("(") << antesNulos << nivel << QStringLiteral(")");
+      ambos << nulo;
+      antesNulos << nulo << QStringLiteral(" and ");
     }
-    if (!temPrimeiro && !temSegundo) return false;
-    if (!temPrimeiro) {
-      d = {segundo, segundoNulo};
-    } else if (!temSegundo) {
-      d = {primeiro, primeiroNulo};
-    } else {
-      Sql vai, ambos;
-      vai << QStringLiteral("(") << primeiro << QStringLiteral(" or (") << primeiroNulo << QStringLiteral(" and ")
-          << segundo << QStringLiteral("))");
-      ambos << QStringLiteral("(") << primeiroNulo << QStringLiteral(" and ") << segundoNulo << QStringLiteral(")");
-      d = {vai, ambos};
-    }
+    vai << QStringLiteral(")");
+    ambos << QStringLiteral(")");
+    d = {vai, ambos};
     return true;
   }
 

@@ -10,8 +10,8 @@
 
 // Where each row goes when the clients of some managers leave for a database of their own.
 // A row follows its client by its client code, or, without one, its process by its process
-// code (contasc by "C" + client code, popups by tabela/chave, agenda entries without client
-// by their responsavel); lines follow their header; a row that holds no code at all stays
+// code (contasc by "C" + client code, popups by tabela/chave, agenda entries with neither by
+// their responsavel); lines follow their header; a row that holds no code at all stays
 // in both databases. One rule per table gives two conditions on the source's row (alias t):
 // whether the new database holds it, and whether it leaves the source. Each is true or
 // false, never NULL, so every row ends in exactly one database or, without codes, in both.

@@ -11,6 +11,7 @@
 #include "maintenance/CatalogoCodigos.h"
 #include "maintenance/SepararClientes.h"
 #include "numeracao_apoio.h"
+#include "verificar_apoio.h"
 
 namespace tabrivo::teste::separar {
 
@@ -53,7 +54,8 @@ class SepararTeste : public numeracao::NumeracaoTeste {
   static void Povoar(Ligacao& l, const QString& raizDocs) {
     for (const QString& g : {kAna, kBruno, kOneil, kCarla})
       Executar(l, QStringLiteral("insert into configadvogados (Nome) values (?)"), {g});
-    Executar(l, QStringLiteral("insert into configescritorio (Nome) values ('Escritório')"));
+    Executar(l, QStringLiteral("insert into configescritorio (Nome, TipoNumeracao, DigitosCodCliente, "
+                               "DigitosCodProcesso) values ('Escritório', 1, 5, 4)"));
     Executar(l, QStringLiteral("insert into departamentos (Nome) values ('Cível')"));
     const std::pair<const char*, QString> clientes[] = {{"00001", kAna},   {"00002", kAna},   {"00003", kBruno},
                                                         {"00004", kOneil}, {"00005", kCarla}, {"00006", QString()}};
@@ -116,9 +118,13 @@ class SepararTeste : public numeracao::NumeracaoTeste {
                  valores);
       }
     }
-    // Agenda entries without client go with their responsavel.
+    // Agenda entries without client go with their responsavel, unless they name a process:
+    // Ana's entry on a process of Carla's client stays with it.
     for (const QString& r : {kAna, kCarla, kBruno})
       Executar(l, QStringLiteral("insert into agenda (responsavel, assunto) values (?, 'sem cliente')"), {r});
+    Executar(l, QStringLiteral("insert into agenda (codprocesso, responsavel, assunto) values ('00005.0001', ?, "
+                               "'processo sem cliente')"),
+             {kAna});
     // Lines under every header, and a line whose header is gone.
     for (const TabelaLinhas& tl : TabelasDeLinhas()) {
       const QString cab = QString::fromLatin1(tl.cabecalho), id = QString::fromLatin1(tl.campoCabecalho);
@@ -149,6 +155,12 @@ class SepararTeste : public numeracao::NumeracaoTeste {
   ResultadoSeparar Correr(const ParametrosSeparar& p) {
     SistemaFicheiros fs;
     return SepararClientes(ligacao, fs, interacao, p);
+  }
+
+  // The health check's findings on a database of the test server with its document tree.
+  static QStringList AchadosDe(const QString& bd, const QString& arvore) {
+    Ligacao l = AbrirLigacao(DefinicoesServidor(bd));
+    return AchadosVerificacao(l, arvore);
   }
 
   static Foto FotoDe(const QString& bd) {

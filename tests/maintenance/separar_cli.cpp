@@ -30,8 +30,9 @@ TEST_F(SepararCli, SimularNaoPerguntaNemMuda) {
   const QStringList linhas = r.saida.split('\n', Qt::SkipEmptyParts);
   EXPECT_EQ(linhas.value(0), QStringLiteral("tabela\tnova\tfica"));
   // contas: the three clients' rows and the one of their process without client go, the row
-  // without code is in both; agenda: the entries of Ana without client go, Carla's stay.
-  for (const char* l : {"clientes\t3\t3", "processos\t3\t3", "configadvogados\t2\t2", "contas\t5\t5", "agenda\t5\t7",
+  // without code is in both; agenda: the entries of Ana without client or process go, Carla's
+  // stay, and those on a process go with it.
+  for (const char* l : {"clientes\t3\t3", "processos\t3\t3", "configadvogados\t2\t2", "contas\t5\t5", "agenda\t6\t7",
                         "planoslinhas\t6\t6", "departamentos\t1\t1", "clientes\t3"})
     EXPECT_TRUE(linhas.contains(QString::fromUtf8(l))) << l << "\n" << r.saida.toStdString();
   EXPECT_TRUE(linhas.contains("pasta\t" + o.i->raiz + "/00001\t" + o.p.pastaDestino + "/00001")) << r.saida.toStdString();

@@ -18,7 +18,8 @@ const char* const kNova[] = {
     "insert into tmp_clientes_s (codcliente) select codcliente from clientes where gestor in (L)",
     "insert into tmp_processos_s (codcliente,codprocesso) select codcliente,codprocesso from processos where codcliente in ( select codcliente from tmp_clientes_s )",
     "delete from contas where codcliente  not  in (select codcliente from tmp_clientes_s)",
-    "delete from agenda where (codcliente is null and not (responsavel in (L))) or (codcliente is not null and codcliente not in (select codcliente from tmp_clientes_s))",
+    // An agenda entry without client but with a process follows its process.
+    "delete from agenda where (codcliente is null and codprocesso is null and not (responsavel in (L))) or (codcliente is null and codprocesso is not null and codprocesso not in (select codprocesso from tmp_processos_s)) or (codcliente is not null and codcliente not in (select codcliente from tmp_clientes_s))",
     "delete from planoslinhas where PlanoID in (select id from planos where codcliente not in (select codcliente from tmp_clientes_s))",
     "delete from planos where codcliente not in (select codcliente from tmp_clientes_s)",
     "delete from avencaslinhas where avencaid in (select avencaid from avencas where codcliente not in (select codcliente from tmp_clientes_s))",
@@ -67,7 +68,7 @@ const char* const kOrigem[] = {
     "insert into tmp_clientes_s (codcliente) select codcliente from clientes where gestor in (L)",
     "insert into tmp_processos_s (codcliente,codprocesso) select codcliente,codprocesso from processos where codcliente in ( select codcliente from tmp_clientes_s )",
     "delete from contas where codcliente in (select codcliente from tmp_clientes_s)",
-    "delete from agenda where not ((codcliente is null and not (responsavel in (L))) or (codcliente is not null and codcliente not in (select codcliente from tmp_clientes_s)))",
+    "delete from agenda where not ((codcliente is null and codprocesso is null and not (responsavel in (L))) or (codcliente is null and codprocesso is not null and codprocesso not in (select codprocesso from tmp_processos_s)) or (codcliente is not null and codcliente not in (select codcliente from tmp_clientes_s)))",
     "delete from agenda where codcliente in (select codcliente from tmp_clientes_s)",
     "delete from planoslinhas where PlanoID in (select id from planos where codcliente in (select codcliente from tmp_clientes_s))",
     "delete from planos where codcliente in (select codcliente from tmp_clientes_s)",

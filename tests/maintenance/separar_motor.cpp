@@ -11,8 +11,8 @@ namespace {
 enum class Onde { Nova, Origem, Ambas };
 
 // Where a row should end, worked out from the row alone: the client code decides, else the
-// process code (agenda: the responsavel), notes by tabela/chave, lines by their header, rows
-// without any code in both.
+// process code, else (agenda) the responsavel; notes by tabela/chave, lines by their header,
+// rows without any code in both.
 class Oraculo {
  public:
   Oraculo(const Foto& antes, const QStringList& gestores) : antes_(antes), g_(gestores.begin(), gestores.end()) {
@@ -59,9 +59,9 @@ class Oraculo {
     if (k->Tem(TipoCodigo::Cliente)) cliente = v("codcliente");
     if (k->Tem(TipoCodigo::Conta) && v("codigo") != nulo) cliente = v("codigo").mid(1);
     if (cliente != nulo) return por(c_.contains(cliente));
+    if (k->Tem(TipoCodigo::Processo) && v("codprocesso") != nulo) return por(p_.contains(v("codprocesso")));
     if (tabela == QLatin1String("agenda"))
       return v("responsavel") == nulo ? Onde::Ambas : por(g_.contains(v("responsavel")));
-    if (k->Tem(TipoCodigo::Processo) && v("codprocesso") != nulo) return por(p_.contains(v("codprocesso")));
     return Onde::Ambas;
   }
 
@@ -103,6 +103,7 @@ class Oraculo {
 TEST_F(SepararTeste, CadaLinhaFicaNumaSoBaseDadosEAsPastasMudam) {
   const Foto antes = FotoBaseDados(ligacao);
   const Arvore arvore = ArvorePastas(raiz);
+  const QStringList achados = AchadosVerificacao(ligacao, raiz);
   interacao.respostas = {Resposta::Sim};
   const ResultadoSeparar r = Correr(Parametros());
   ASSERT_TRUE(r.terminado) << interacao.Textos().join('\n').toStdString();
@@ -124,6 +125,9 @@ TEST_F(SepararTeste, CadaLinhaFicaNumaSoBaseDadosEAsPastasMudam) {
         .insert(it.key(), it.value());
   EXPECT_EQ(ArvorePastas(destino), movida);
   EXPECT_EQ(ArvorePastas(raiz), ficou);
+  // Neither database holds a fault the source did not have, each with its own tree.
+  EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(ligacao, raiz)), "");
+  EXPECT_EQ(AchadosNovos(achados, AchadosDe(nova, destino)), "");
 
   // No work table is left; the client list and the dump are readable by their owner only.
   for (const char* t : {"tmp_clientes_s", "tmp_processos_s", "tmp_separar_estado", "tmp_separar_pastas"})

@@ -67,12 +67,15 @@ TEST_F(SepararCli, ConfirmacaoELinhaDeComando) {
   }
   EXPECT_EQ(numeracao::DiferencasFoto(antes, FotoBaseDados(o.i->ligacao)), "");
 
+  const QStringList achados = AchadosVerificacao(o.i->ligacao, o.i->raiz);
   const ResultadoProcesso r = p.Correr(Argumentos(o, {QStringLiteral("--sim")}));
   ASSERT_EQ(r.codigo, 0) << Relatorio(r);
   EXPECT_TRUE(r.erros.contains(kConfirmar + QStringLiteral(" -> sim"))) << Relatorio(r);
   EXPECT_TRUE(r.erros.contains(kTerminado));
   EXPECT_EQ(LinhasConsulta(o.i->ligacao, QStringLiteral("select codcliente from clientes order by 1")),
             (QStringList{"00004", "00005", "00006"}));
+  EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(o.i->ligacao, o.i->raiz)), "");
+  EXPECT_EQ(AchadosNovos(achados, AchadosDe(o.p.bdNova, o.p.pastaDestino)), "");
   // Once more: the new database exists now.
   const ResultadoProcesso outra = p.Correr(Argumentos(o, {QStringLiteral("--sim")}));
   EXPECT_EQ(outra.codigo, 1);
@@ -86,6 +89,7 @@ TEST_F(SepararCli, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
   Outra ref = NovaCopia(QStringLiteral("ref"));
   const Foto antes = SemPlano(FotoBaseDados(ref.i->ligacao));
   const Arvore arvoreAntes = ArvorePastas(ref.i->raiz);
+  const QStringList achados = AchadosVerificacao(ref.i->ligacao, ref.i->raiz);
   InteracaoTeste ri;
   ri.respostas = {Resposta::Sim};
   ASSERT_TRUE(CorrerEm(ref, ri).terminado);
@@ -141,6 +145,8 @@ TEST_F(SepararCli, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
     EXPECT_EQ(numeracao::DiferencasFoto(fotoOrigem, FotoBaseDados(o.i->ligacao)), "");
     EXPECT_EQ(numeracao::DiferencasArvore(arvoreDestino, ArvorePastas(o.p.pastaDestino)), "");
     EXPECT_EQ(numeracao::DiferencasArvore(arvoreRaiz, ArvorePastas(o.i->raiz)), "");
+    EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(o.i->ligacao, o.i->raiz)), "");
+    EXPECT_EQ(AchadosNovos(achados, AchadosDe(o.p.bdNova, o.p.pastaDestino)), "");
   }
 }
 

@@ -197,6 +197,7 @@ TEST_F(SepararTeste, GestoresComHifenEAspasInteiros) {
   Executar(ligacao, QStringLiteral("insert into configadvogados (Nome) values ('Bruno')"));
   Executar(ligacao, QStringLiteral("insert into clientes (codcliente, gestor) values ('00007', 'Bruno')"));
   EXPECT_EQ(ListarGestores(ligacao), (QStringList{kAna, QStringLiteral("Bruno"), kBruno, kCarla, kOneil}));
+  const QStringList achados = AchadosVerificacao(ligacao, raiz);
   interacao.respostas = {Resposta::Sim};
   ParametrosSeparar p = Parametros({kBruno, kOneil});
   p.separarDocumentos = false;
@@ -215,6 +216,9 @@ TEST_F(SepararTeste, GestoresComHifenEAspasInteiros) {
   EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select responsavel from agenda where codcliente is null and "
                                                    "assunto = 'sem cliente' order by 1")),
             (QStringList{kAna, kCarla}));
+  // Without the documents, the two clients' folders stay behind in the source's tree.
+  EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(ligacao, raiz), {"00003", "00004"}), "");
+  EXPECT_EQ(AchadosNovos(achados, AchadosDe(nova, destino)), "");
 }
 
 TEST_F(SepararTeste, PastaDeDestinoExistenteNaoESobrescrita) {
@@ -230,6 +234,7 @@ TEST_F(SepararTeste, PastaDeDestinoExistenteNaoESobrescrita) {
   EXPECT_FALSE(ExisteTabela(ligacao, QStringLiteral("tmp_clientes_s")));
 
   interacao.respostas = {Resposta::Sim};
+  const QStringList achados = AchadosVerificacao(ligacao, raiz);
   const ResultadoSeparar r = Correr(Parametros());
   ASSERT_TRUE(r.terminado);
   ASSERT_EQ(interacao.perguntas.size(), 1);
@@ -242,6 +247,9 @@ TEST_F(SepararTeste, PastaDeDestinoExistenteNaoESobrescrita) {
   EXPECT_TRUE(QFileInfo::exists(destino + "/00001/GERAL/geral.txt"));
   const QString log = numeracao::LerConteudo(pasta->filePath("tabrivo.log"));
   EXPECT_TRUE(log.contains("Erro a mover a pasta:" + raiz + "/00002")) << log.toStdString();
+  // The check names the folder that could not move, and nothing else.
+  EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(ligacao, raiz)).substr(0, 30), "pasta-sem-cliente|00002|00002|");
+  EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(ligacao, raiz), {"00002"}), "");
 }
 
 TEST_F(SepararTeste, SoDocumentosDosClientesDaBaseDadosExistente) {
@@ -265,6 +273,7 @@ TEST_F(SepararTeste, SoDocumentosDosClientesDaBaseDadosExistente) {
 TEST_F(SepararTeste, CanceladaEmCadaFaseEContinuadaDaOMesmoFim) {
   Outra ref = NovaCopia(QStringLiteral("ref"));
   const Foto antes = SemPlano(FotoBaseDados(ref.i->ligacao));
+  const QStringList achados = AchadosVerificacao(ref.i->ligacao, ref.i->raiz);
   InteracaoTeste ri;
   ri.respostas = {Resposta::Sim};
   ASSERT_TRUE(CorrerEm(ref, ri).terminado);
@@ -307,6 +316,8 @@ TEST_F(SepararTeste, CanceladaEmCadaFaseEContinuadaDaOMesmoFim) {
     EXPECT_EQ(numeracao::DiferencasFoto(fotoOrigem, FotoBaseDados(o.i->ligacao)), "");
     EXPECT_EQ(numeracao::DiferencasArvore(arvoreDestino, ArvorePastas(o.p.pastaDestino)), "");
     EXPECT_EQ(numeracao::DiferencasArvore(arvoreRaiz, ArvorePastas(o.i->raiz)), "");
+    EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(o.i->ligacao, o.i->raiz)), "");
+    EXPECT_EQ(AchadosNovos(achados, AchadosDe(o.p.bdNova, o.p.pastaDestino)), "");
   }
 }
 

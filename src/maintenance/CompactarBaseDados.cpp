@@ -1,3 +1,4 @@
+#include "foundation/ProgressoTerminado.h"
 #include "maintenance/CompactarInterno.h"
 
 // The compaction's database pass: one transaction, every table of the catalogue rewritten
@@ -100,7 +101,7 @@ bool Compactacao::ConverterBaseDados() {
   const std::vector<const TabelaCodigos*> tabelas = TabelasPassagem();
   const qint64 total = static_cast<qint64>(tabelas.size()) + 2;
   qint64 feito = 0;
-  return EmTransacao(l_, [&] {
+  const bool feita = EmTransacao(l_, [&] {
     auto passo = [&](const QString& tabela) {
       if (feito > 0 && i_.Cancelado()) return false;
       i_.Progresso(QStringLiteral("A converter a tabela %1").arg(tabela), feito++, total);
@@ -163,6 +164,8 @@ bool Compactacao::ConverterBaseDados() {
     plano_.Registar(QStringLiteral("bd"), 1);
     return true;
   });
+  if (feita) ProgressoTerminado(i_, QStringLiteral("Tabelas convertidas (%1 de %1)").arg(total), total);
+  return feita;
 }
 
 }  // namespace tabrivo::compactar::interno

@@ -1,5 +1,6 @@
 #include "maintenance/CompactarClientes.h"
 
+#include "foundation/ProgressoTerminado.h"
 #include "maintenance/CompactarInterno.h"
 
 namespace tabrivo::compactar {
@@ -197,6 +198,7 @@ void Compactacao::CompactarPorCliente() {
     ++feitos;
     ++r_.clientes;
   }
+  ProgressoTerminado(i_, QStringLiteral("Clientes compactados (%1 de %1)").arg(total), total);
   plano_.Apagar();
 }
 

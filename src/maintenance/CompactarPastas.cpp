@@ -1,3 +1,4 @@
+#include "foundation/ProgressoTerminado.h"
 #include "maintenance/CompactarInterno.h"
 
 // The compaction's folder pass: client by client in plan order, marks in groups; every
@@ -122,6 +123,7 @@ bool Compactacao::MoverPastasEMarcar() {
     ++r_.clientes;
   }
   marcar();
+  ProgressoTerminado(i_, QStringLiteral("Clientes compactados (%1 de %1)").arg(total), total);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSqlQuery>
 
+#include "foundation/ProgressoTerminado.h"
 #include "maintenance/MudarPasta.h"
 
 namespace tabrivo {
@@ -104,6 +105,7 @@ ResultadoEstruturaTeste CriarEstruturaTeste(Ligacao& ligacao, SistemaFicheiros& 
     if (!cliente.isEmpty()) construcao.PastaCliente(cliente);
   }
 
+  ProgressoTerminado(interacao, QStringLiteral("Processos (%1 de %1)").arg(total), total);
   r.terminado = true;
   interacao.Mensagem(QStringLiteral("Procedimento terminado"));
   return r;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "foundation/ErroTabrivo.h"
+#include "foundation/ProgressoTerminado.h"
 #include "foundation/SistemaFicheiros.h"
 #include "maintenance/CopiaDocumentos.h"
 #include "maintenance/ImportarProcessosInterno.h"
@@ -232,6 +233,17 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
                         erro.Numero());
     }
     ++r.importados;
+  }
+  if (!r.cancelado) {
+    if (plano.ficheiros > 0)
+      ProgressoTerminado(interacao,
+                         QStringLiteral("Clientes importados: %1 de %1; copiados %2 de %2 ficheiros, %3 de %3 bytes")
+                             .arg(total)
+                             .arg(plano.ficheiros)
+                             .arg(plano.bytes),
+                         plano.ficheiros);
+    else
+      ProgressoTerminado(interacao, QStringLiteral("Clientes importados: %1 de %1").arg(total), total);
   }
   if (!r.cancelado && ExisteTabela(ligacao, kTabelaTrabalho)) {
     Executar(ligacao, QStringLiteral("delete from ") + kTabelaTrabalho + QStringLiteral(" where origem = ?"), {e.origem});

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "foundation/ErroTabrivo.h"
+#include "foundation/ProgressoTerminado.h"
 #include "foundation/modGlobais.h"
 #include "maintenance/CatalogoCodigos.h"
 #include "maintenance/DigitosCodigos.h"
@@ -398,6 +399,7 @@ ResultadoJuntarProcessos Processar(Ligacao& ligacao, SistemaFicheiros& fs, Inter
     MoveProcesso(ligacao, fs, p.raizDocumentos, p.origem, linha.antigo, p.destino, linha.novo);
     ++r.movidos;
   }
+  ProgressoTerminado(interacao, QStringLiteral("Processos movidos (%1 de %1)").arg(total), total);
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "foundation/ErroTabrivo.h"
+#include "foundation/ProgressoTerminado.h"
 #include "foundation/modGlobais.h"
 #include "maintenance/CatalogoCodigos.h"
 #include "maintenance/ColacaoCodigos.h"
@@ -444,6 +445,7 @@ void Conversao::ConverterBaseDados() {
     plano_.Registar(QStringLiteral("bd"), 1);
     return true;
   });
+  ProgressoTerminado(i_, QStringLiteral("Tabelas convertidas (%1 de %1)").arg(total), total);
 }
 
 void Conversao::Marcar(const QString& tabela, const QString& campo, QStringList& codigos) {
@@ -494,6 +496,7 @@ bool Conversao::ConverterPastasProcessos() {
     ++n;
   }
   Marcar(QStringLiteral("tmppro"), QStringLiteral("codprocesso1"), feitos);
+  ProgressoTerminado(i_, QStringLiteral("Processos mudados (%1 de %1)").arg(total), total);
   return true;
 }
 
@@ -528,6 +531,7 @@ bool Conversao::ConverterPastasClientes() {
     ++n;
   }
   Marcar(QStringLiteral("tmpcli"), QStringLiteral("codcliente1"), feitos);
+  ProgressoTerminado(i_, QStringLiteral("Clientes mudados (%1 de %1)").arg(total), total);
   return true;
 }
 

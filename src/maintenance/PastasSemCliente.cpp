@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "foundation/ErroTabrivo.h"
+#include "foundation/ProgressoTerminado.h"
 #include "maintenance/ColacaoCodigos.h"
 
 namespace tabrivo {
@@ -243,6 +244,8 @@ ResultadoApagarPastas ApagarPastas(Ligacao& ligacao, SistemaFicheiros& fs, Inter
         qsizetype(kApagarPorLeitura * double(grupo.size()) * double(leitura) / double(apagar)), kGrupoMinimo,
         kGrupoMaximo);
   }
+  if (!parar)
+    ProgressoTerminado(interacao, QStringLiteral("Pastas tratadas (%1 de %1)").arg(nomes.size()), nomes.size());
   if (!r.recusadas.empty()) interacao.Mensagem(MensagemRecusadas(r.recusadas));
   return r;
 }

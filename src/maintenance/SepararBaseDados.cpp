@@ -5,6 +5,7 @@
 
 #include "dbadmin/ComandosCopia.h"
 #include "foundation/ErroTabrivo.h"
+#include "foundation/ProgressoTerminado.h"
 #include "foundation/modGlobais.h"
 #include "maintenance/CatalogoCodigos.h"
 #include "maintenance/SepararInterno.h"
@@ -67,6 +68,7 @@ void Separacao::ActualizarResponsaveis(const QString& prefixoBd, bool naNova) {
       << (naNova ? QStringLiteral("not in ") : QStringLiteral("in ")) << ListaGestores(p_.gestores);
     tabrivo::Executar(l_, s.texto, s.valores);
   }
+  ProgressoTerminado(i_, QStringLiteral("Responsáveis actualizados (%1 de %1 tabelas)").arg(total), total);
 }
 
 void Separacao::CopiarGatilhos() {
@@ -128,6 +130,7 @@ bool Separacao::ConstruirNova() {
       << QStringLiteral(" t where ") << g.novo;
     tabrivo::Executar(l_, s.texto, s.valores);
   }
+  ProgressoTerminado(i_, QStringLiteral("Tabelas copiadas (%1 de %1)").arg(total), total);
   tabrivo::Executar(l_, QStringLiteral("set session foreign_key_checks = 1"));
   CopiarGatilhos();
   ActualizarResponsaveis(CitarNome(nova) + QLatin1Char('.'), true);
@@ -181,6 +184,7 @@ bool Separacao::CortarOrigem() {
     plano_.Registar(QStringLiteral("origem"), 1);
     return true;
   });
+  if (feito) ProgressoTerminado(i_, QStringLiteral("Origem verificada e cortada (%1 de %1)").arg(total), total);
   return feito;
 }
 

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "foundation/ErroTabrivo.h"
+#include "foundation/ProgressoTerminado.h"
 #include "foundation/modGlobais.h"
 #include "maintenance/ColacaoCodigos.h"
 #include "maintenance/SepararInterno.h"
@@ -105,6 +106,7 @@ ResultadoSeparar Separacao::Simular() {
       q.next();
       r_.tabelas.push_back({g.tabela, q.value(1).toLongLong(), q.value(0).toLongLong() - q.value(2).toLongLong()});
     }
+    ProgressoTerminado(i_, QStringLiteral("Tabelas contadas (%1 de %1)").arg(total), total);
   }
   const QStringList clientes = ClientesDestino();
   r_.clientes = clientes.size();

@@ -9,6 +9,7 @@
 #include <QXmlStreamWriter>
 
 #include "foundation/ErroTabrivo.h"
+#include "foundation/ProgressoTerminado.h"
 
 namespace tabrivo {
 
@@ -234,6 +235,7 @@ bool EscreverXmlRecordset(const ResultadoQuery& resultado, QIODevice& destino, I
   }
   w.writeEndElement();  // rs:data
   w.writeEndElement();  // xml
+  if (interacao) ProgressoTerminado(*interacao, QStringLiteral("Exportar Para XML"), resultado.Linhas());
   return !w.hasError();
 }
 

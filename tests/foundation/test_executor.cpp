@@ -10,7 +10,9 @@
 #include <QTimer>
 
 #include "foundation/ErroTabrivo.h"
+#include "foundation/ProgressoTerminado.h"
 #include "foundation/ui/ExecutorComProgresso.h"
+#include "support/BarraProgresso.h"
 #include "support/BaseDadosTeste.h"
 #include "support/InteracaoTeste.h"
 
@@ -54,6 +56,25 @@ TEST_F(Executor, RunsOnAWorkerWithItsOwnConnectionAndAsksThroughTheWindow) {
   EXPECT_EQ(resposta, Resposta::Sim);
   EXPECT_EQ(interacao.perguntas, QStringList{QStringLiteral("Continuar?")});
   EXPECT_EQ(interacao.Textos(), QStringList{QStringLiteral("Processamento terminado")});
+}
+
+// Reports come faster than the dialog is repainted; the one that completes the count still
+// reaches it, so the bar ends full, also when the job ends at once.
+TEST_F(Executor, TheBarEndsAtItsTotal) {
+  InteracaoTeste interacao;
+  QWidget janela;
+  for (const qint64 total : {qint64(3), qint64(1000), qint64(5000000)}) {
+    SCOPED_TRACE(total);
+    BarraProgresso barra;
+    ASSERT_TRUE(ExecutorComProgresso::Executar(
+        &janela, {QStringLiteral("Teste"), std::nullopt, &interacao, true}, [total](Ligacao&, Interacao& i) {
+          const qint64 passo = std::max<qint64>(1, total / 1000);
+          for (qint64 n = 0; n < total; n += passo) i.Progresso(QStringLiteral("passo %1").arg(n + 1), n, total);
+          ProgressoTerminado(i, QStringLiteral("feito"), total);
+        }));
+    EXPECT_GT(barra.maximo, 0);
+    EXPECT_EQ(barra.valor, barra.maximo);
+  }
 }
 
 TEST_F(Executor, CancelStopsAtTheNextSafePointAndErrorsAreReported) {

@@ -164,7 +164,7 @@ TEST_F(CompactarMorte, MortaEmVariosPontosEContinuadaDaOMesmoFim) {
   const Foto fotoRef = FotoBaseDados(ref.i->ligacao);
   const Arvore arvoreRef = ArvorePastas(ref.i->raiz);
 
-  constexpr int kPastas = kAntesDaBaseDados + kTabelas;  // reports before the first client's
+  constexpr int kPastas = kAntesDaBaseDados + kTabelas + 1;  // reports before the first client's
   const struct {
     const char* onde;
     std::vector<int> mortes;  // the progress report of each kill; later kills are in continuations

@@ -260,8 +260,9 @@ TEST_F(Compactar, PlanWithTheDatabaseDoneCanOnlyBeContinued) {
   PastaProcesso(QStringLiteral("00007"), QStringLiteral("00007.0009"));
   Documento(QStringLiteral("00007"), QStringLiteral("00007.0009"),
             QStringLiteral("Pendentes\\00007\\00007.0009\\doc.txt"));
-  // Three reports of the plan and one per table of the database pass, then the first client's.
-  interacao.cancelarAoFimDe = 3 + 23 + 2;
+  // Three reports of the plan, one per table of the database pass and its end, then the
+  // first clients'.
+  interacao.cancelarAoFimDe = 3 + 23 + 1 + 2;
   ASSERT_TRUE(Correr(Par(JuntarDuplicados::Nao, true)).cancelado);
   ASSERT_EQ(ObterTotal(ligacao, QStringLiteral("feito"), QStringLiteral("tmp_compactar_estado"),
                        QStringLiteral("passo = 'bd'"))

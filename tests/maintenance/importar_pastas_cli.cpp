@@ -5,6 +5,7 @@
 
 #include "cli/InstalacaoTeste.h"
 #include "importar_pastas_apoio.h"
+#include "support/BarraProgresso.h"
 
 namespace tabrivo::teste {
 namespace {
@@ -66,6 +67,7 @@ TEST_F(ImportarPastasCli, OpcoesComoAsDaJanela) {
                 QStringLiteral("--campo-clientes"), QStringLiteral("campo1"), QStringLiteral("--sem-documentos")});
   ASSERT_EQ(r.codigo, 0) << Relatorio(r);
   EXPECT_TRUE(r.erros.contains(QStringLiteral("Processamento terminado"))) << Relatorio(r);
+  EXPECT_EQ(UltimaBarra(r.erros), "2/2 100%") << Relatorio(r);
   EXPECT_EQ(Linhas(QStringLiteral("select codcliente, nome, iva, tipocliente, campo1 from clientes order by 1")),
             (QStringList{QStringLiteral("00050|A|6|S|%1/A").arg(origem), QStringLiteral("00051|B|6|S|%1/B").arg(origem)}));
   EXPECT_EQ(Linhas(QStringLiteral("select codprocesso, natureza, contraria from processos where codcliente = '00050' "

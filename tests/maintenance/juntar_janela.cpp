@@ -14,6 +14,7 @@
 #include "maintenance/frmJuntarProcessos.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmPrincipalJanelas.h"
+#include "support/BarraProgresso.h"
 #include "support/InteracaoTeste.h"
 #include "support/Janelas.h"
 
@@ -162,13 +163,17 @@ TEST_F(JanelaJuntar, ConfirmationShowsThePlanAndNoChangesNothing) {
 
   interacao.mensagens.clear();
   interacao.respostas = {Resposta::Sim};
+  BarraProgresso barra;
   QTest::mouseClick(Controlo<QPushButton>(janela, "Command2"), Qt::LeftButton);
   QCoreApplication::processEvents();
   EXPECT_EQ(interacao.Textos(), QStringList({"Operação terminada com sucesso."}));
+  // The progress bar ended full.
+  EXPECT_EQ(barra.maximo, 2);
+  EXPECT_EQ(barra.valor, 2);
   EXPECT_EQ(ProcessosDe(QStringLiteral("00001")), QStringList({"00001.0003"}));
   EXPECT_EQ(ProcessosDe(QStringLiteral("00002")), QStringList({"00002.0001", "00002.0002"}));
   EXPECT_EQ(Conteudo(raiz + QStringLiteral("/00002/00002.0002/doc.txt")), "00001.0002");
-  EXPECT_EQ(Texto(janela, "Label4"), "A mover o processo 00001.0002 para 00002.0002 (2 de 2)");
+  EXPECT_EQ(Texto(janela, "Label4"), "Processos movidos (2 de 2)");
   EXPECT_EQ(Texto(janela, "Label5"), "O Cliente não tem processos.");
   EXPECT_EQ(Texto(janela, "Label6"), "Processos:2 ( 00002.0001 a 00002.0002 ) ");
 }

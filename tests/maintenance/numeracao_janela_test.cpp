@@ -189,7 +189,7 @@ TEST_F(NumeracaoJanela, PlanoPrimeiroDepoisAConversao) {
 TEST_F(NumeracaoJanela, PerguntaSobreConversaoInterrompida) {
   {
     InteracaoTeste parar;
-    parar.cancelarAoFimDe = static_cast<int>(CatalogoCodigos().size()) + 1;
+    parar.cancelarAoFimDe = static_cast<int>(CatalogoCodigos().size()) + 2;  // the tables, their end, a process
     ParametrosMudarNumeracao p = Parametros();
     p.campoClientes = p.campoProcessos = QStringLiteral("campo6");
     ASSERT_TRUE(CorrerNumeracao(ligacao, parar, p).cancelado);

@@ -330,10 +330,11 @@ TEST_F(NumeracaoRun, CancelarEContinuarDaOMesmoFim) {
     int cancelarAoFimDe;  // progress reports before "Cancelar"
     int restamProcessos, restamClientes;
   } casos[] = {
+      // The database pass reports each table and its end; so does each folder pass.
       {1, processos, 7},                    // during the database pass
-      {tabelas + 1, processos - 1, 7},      // after the first process
-      {tabelas + 5, processos - 5, 7},      // amid the processes
-      {tabelas + processos + 3, 0, 7 - 3},  // amid the clients
+      {tabelas + 2, processos - 1, 7},      // after the first process
+      {tabelas + 6, processos - 5, 7},      // amid the processes
+      {tabelas + processos + 5, 0, 7 - 3},  // amid the clients
   };
   int n = 0;
   for (const auto& c : casos) {

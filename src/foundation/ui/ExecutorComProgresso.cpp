@@ -41,8 +41,10 @@ class ExecutorComProgresso::InteracaoTrabalhador : public Interacao {
       e_->progresso_.feito = feito;
       e_->progresso_.total = total;
     }
-    // A few updates per second at most; the GUI reads the latest values.
-    if (!relogio_.isValid() || relogio_.elapsed() >= 200) {
+    // A few updates per second at most; the GUI reads the latest values. The report that
+    // completes a count always goes, so the bar shows its end.
+    const bool fim = total > 0 && feito >= total;
+    if (fim || !relogio_.isValid() || relogio_.elapsed() >= 200) {
       relogio_.start();
       if (!e_->progressoAgendado_.exchange(true)) emit e_->progressoPendente();
     }

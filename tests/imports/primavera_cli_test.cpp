@@ -1,5 +1,6 @@
 // tabrivoctl importar-primavera against the fixture source, through the real ODBC driver.
 #include "cli/InstalacaoTeste.h"
+#include "maintenance/verificar_apoio.h"
 #include "primavera_apoio.h"
 
 namespace tabrivo::teste {
@@ -63,6 +64,10 @@ TEST_F(PrimaveraCli, AKilledRunEndsLikeAnUninterruptedOneWhenRunAgain) {
       "select (select count(*) from clientes), (select count(distinct campo1) from clientes), "
       "(select count(*) from documentos), (select count(distinct tipodoc, serie, numero) from documentos), "
       "(select count(*) from documentoslinhas), (select sum(pendente) from documentos)");
+  // The import touches no folder: an empty document tree for the health check.
+  const QString raiz = pasta->filePath(QStringLiteral("documentos/pendentes"));
+  ASSERT_TRUE(QDir().mkpath(raiz));
+  const QStringList achados = AchadosVerificacao(ligacao, raiz);
   for (int matarNo : {2, 6, 10, 12}) {
     SCOPED_TRACE(matarNo);
     for (const char* t : {"clientes", "documentos", "documentoslinhas"})
@@ -78,6 +83,7 @@ TEST_F(PrimaveraCli, AKilledRunEndsLikeAnUninterruptedOneWhenRunAgain) {
     const ResultadoProcesso r = Importar(tudo);
     ASSERT_EQ(r.codigo, 0) << Relatorio(r);
     EXPECT_EQ(Linhas(estado), QStringList{"4|4|7|7|10|60.00"});
+    EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(ligacao, raiz)), "");
   }
 }
 

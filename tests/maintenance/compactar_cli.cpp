@@ -3,6 +3,8 @@
 
 #include "cli/InstalacaoTeste.h"
 #include "juntar_apoio.h"
+#include "support/BarraProgresso.h"
+#include "verificar_apoio.h"
 
 namespace tabrivo::teste {
 namespace {
@@ -37,6 +39,7 @@ TEST_F(CompactarCli, SimulatePrintsOldAndNewCodesAndChangesNothing) {
 
 TEST_F(CompactarCli, BacksUpThenCompactsWithFoldersAndOldCodes) {
   const QString progresso = inst.Pasta() + QStringLiteral("/progresso.txt");
+  const QStringList achados = AchadosVerificacao(ligacao, raiz);
   const ResultadoProcesso r =
       Compactar({QStringLiteral("--mover-pastas"), QStringLiteral("--campo-clientes"),
                  QStringLiteral("campo6"), QStringLiteral("--ficheiro-progresso"), progresso});
@@ -48,6 +51,9 @@ TEST_F(CompactarCli, BacksUpThenCompactsWithFoldersAndOldCodes) {
   EXPECT_EQ(Conteudo(raiz + QStringLiteral("/00002/00002.0001/doc.txt")), QStringLiteral("00005.0003"));
   EXPECT_TRUE(Conteudo(progresso).contains(QStringLiteral("Processamento terminado.")));
   EXPECT_FALSE(QFile::exists(inst.Pasta() + QStringLiteral("/tabrivo_compactacao.log")));
+  EXPECT_EQ(UltimaBarra(r.erros), "2/2 100%") << Relatorio(r);
+  // The old client folder 00005 is left empty behind, for "Pastas sem Cliente" to remove.
+  EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(ligacao, raiz), {"00005"}), "");
 
   const ResultadoProcesso uso = Compactar({QStringLiteral("--continuar"), QStringLiteral("--recomecar")});
   EXPECT_EQ(uso.codigo, 2) << Relatorio(uso);

@@ -3,6 +3,8 @@
 
 #include "cli/InstalacaoTeste.h"
 #include "juntar_apoio.h"
+#include "support/BarraProgresso.h"
+#include "verificar_apoio.h"
 
 namespace tabrivo::teste {
 namespace {
@@ -72,17 +74,20 @@ TEST_F(JuntarCli, AsksFirstThenMovesWithProgress) {
   EXPECT_TRUE(nao.erros.contains("Operação cancelada.")) << Relatorio(nao);
   EXPECT_EQ(Estado(), antes);
 
+  const QStringList achados = AchadosVerificacao(ligacao, raiz);
   const ResultadoProcesso sim =
       Juntar({QStringLiteral("--sim"), QStringLiteral("--inicial"), QStringLiteral("0001"),
               QStringLiteral("--final"), QStringLiteral("0001Z")});
   ASSERT_EQ(sim.codigo, 0) << Relatorio(sim);
   EXPECT_TRUE(sim.erros.contains("A mover o processo 00001.0001 para 00023.0006 (1 de 2)")) << Relatorio(sim);
   EXPECT_TRUE(sim.erros.contains("Operação terminada com sucesso.")) << Relatorio(sim);
+  EXPECT_EQ(UltimaBarra(sim.erros), "2/2 100%") << Relatorio(sim);
   EXPECT_EQ(ProcessosDe(QStringLiteral("00001")), QStringList({"00001.0002"}));
   EXPECT_EQ(ProcessosDe(QStringLiteral("00023")), QStringList({"00023.0005", "00023.0006", "00023.0006A"}));
   EXPECT_EQ(Linhas(QStringLiteral("select caminho from arqdoc")),
             QStringList({"Pendentes\\00023\\00023.0006\\doc.txt"}));
   EXPECT_EQ(Conteudo(raiz + QStringLiteral("/00023/00023.0006/doc.txt")), "00001.0001");
+  EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(ligacao, raiz)), "");
 }
 
 TEST_F(JuntarCli, WrongUseAndRefusals) {

@@ -235,7 +235,9 @@ bool EscreverXmlRecordset(const ResultadoQuery& resultado, QIODevice& destino, I
   }
   w.writeEndElement();  // rs:data
   w.writeEndElement();  // xml
-  if (interacao) ProgressoTerminado(*interacao, QStringLiteral("Exportar Para XML"), resultado.Linhas());
+  // A bar that was shown ends at its total; a short export shows none.
+  if (interacao && feitas > kLinhasPorProgresso && feitas % kLinhasPorProgresso != 0)
+    ProgressoTerminado(*interacao, QStringLiteral("Exportar Para XML"), feitas);
   return !w.hasError();
 }
 

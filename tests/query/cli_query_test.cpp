@@ -16,6 +16,7 @@
 
 #include "ApoioQuery.h"
 #include "cli/InstalacaoTeste.h"
+#include "support/BarraProgresso.h"
 
 namespace tabrivo::teste {
 namespace {
@@ -99,6 +100,11 @@ TEST_F(TabrivoctlQuery, XmlGoesToTheFile) {
   const QByteArray xml = f.readAll();
   EXPECT_TRUE(xml.startsWith("<xml xmlns:s=")) << xml.left(80).toStdString();
   EXPECT_EQ(xml.count("<z:row "), 4);
+
+  // A long export shows its progress, and its bar ends full.
+  const ResultadoProcesso longa = Query({"--xml", pasta->filePath("longa.xml"), "select seq from seq_1_to_10001"});
+  ASSERT_EQ(longa.codigo, 0) << Relatorio(longa);
+  EXPECT_EQ(UltimaBarra(longa.erros), "10001/10001 100%") << Relatorio(longa);
 
   // The file exists now; a command has no rows.
   for (const QStringList& a :

@@ -1,8 +1,10 @@
 // The PRIMAVERA import through the real ODBC driver: the connection, the lists of document
 // types, clients, documents, settlements and pending amounts.
+#include <QDir>
 #include <QSqlQuery>
 
 #include "primavera_apoio.h"
+#include "maintenance/verificar_apoio.h"
 #include "support/InteracaoTeste.h"
 
 namespace tabrivo::teste {
@@ -177,6 +179,9 @@ TEST_F(Primavera, AKeptNumberHeldByAnotherClientStopsBeforeAnythingIsWritten) {
 }
 
 TEST_F(Primavera, DocumentsSettlementsAndPendingAmounts) {
+  const QString raiz = pasta->filePath(QStringLiteral("documentos/pendentes"));
+  ASSERT_TRUE(QDir().mkpath(raiz));
+  const QStringList achados = AchadosVerificacao(ligacao, raiz);
   const auto r = Correr(Tudo());
   EXPECT_FALSE(r.cancelado);
   EXPECT_EQ(r.documentos, 5);
@@ -219,6 +224,7 @@ TEST_F(Primavera, DocumentsSettlementsAndPendingAmounts) {
   EXPECT_EQ(Linhas(QStringLiteral("select count(*) from documentoslinhas")), QStringList{"9"});
   EXPECT_EQ(Linhas(QStringLiteral("select nomecliente from documentos where tipodoc = 'F' and numero = 1")),
             QStringList{"Ana A."});
+  EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(ligacao, raiz)), "");
 }
 
 TEST_F(Primavera, PendingAmountsFollowTheReceipts) {

@@ -7,6 +7,7 @@
 #include "maintenance/CompactarClientes.h"
 #include "maintenance/JuntarProcessos.h"
 #include "support/InteracaoTeste.h"
+#include "verificar_apoio.h"
 
 namespace tabrivo::teste {
 namespace {
@@ -339,7 +340,10 @@ TEST_F(Compactar, EveryTableWithACodeAndTheNotesFollow) {
                                        "('00001', '00001'), ('00004', '00002')"));
       interacao.respostas = {Resposta::Sim};
     }
+    ASSERT_TRUE(QDir().mkpath(raiz));
+    const QStringList achados = AchadosVerificacao(ligacao, raiz);
     EXPECT_FALSE(Correr(Par()).cancelado);
+    EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(ligacao, raiz)), "");
     for (const TabelaCodigos* t : tabelas) {
       QStringList esperadas{valores(*t, QStringLiteral("00002"), QStringLiteral("00002.0001")).join('|')};
       if (t->Tem(TipoCodigo::Conta)) {

@@ -3,6 +3,7 @@
 
 #include "foundation/ErroTabrivo.h"
 #include "numeracao_apoio.h"
+#include "verificar_apoio.h"
 
 namespace tabrivo::teste::numeracao {
 namespace {
@@ -99,9 +100,14 @@ class NumeracaoRun : public NumeracaoTeste {
 TEST_F(NumeracaoRun, PlanoPorAnoESequencia) {
   Instalacao& i = Montada(QStringLiteral("a"));
   InteracaoTeste interacao;
+  const QStringList achados = AchadosVerificacao(i.ligacao, i.raiz);
   const ResultadoMudarNumeracao r = CorrerNumeracao(i.ligacao, interacao, ParametrosDe(i));
   ASSERT_TRUE(r.terminado);
   EXPECT_EQ(interacao.Textos(), QStringList{kTerminado});
+  // The old client folders stay for "Pastas sem Cliente"; the client that kept its code keeps
+  // its process's code too, which the new numbering does not cover, and the check says so.
+  EXPECT_EQ(AchadosNovos(achados, AchadosVerificacao(i.ligacao, i.raiz), LerMapa(i.ligacao).clientes.keys()),
+            "numeracao|configescritorio / processos|2005.77|1");
   EXPECT_TRUE(interacao.perguntas.isEmpty());
 
   EXPECT_EQ(

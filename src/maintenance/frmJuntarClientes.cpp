@@ -181,6 +181,7 @@ void frmJuntarClientes::Init() {
     // No database is chosen yet: filling the combo opens none.
     const QSignalBlocker bloqueio(cbOrigem_);
     PreencherComboBasesDados(ligacao_, *cbOrigem_);
+    cbOrigem_->setCurrentIndex(-1);
   }
   origem_ = Ligacao();
   lstResponsaveis_->clear();

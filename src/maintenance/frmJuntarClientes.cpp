@@ -100,6 +100,9 @@ frmJuntarClientes::frmJuntarClientes(Interacao* interacao, QWidget* pai)
   QPushButton* command4 = ui::Botao(frame1, "Command4", QStringLiteral("..."));
   origem->addWidget(command4, 2, 2);
   for (QPushButton* b : {command1, command4}) b->setMaximumWidth(40);
+  // A whole path shows without scrolling.
+  for (QLineEdit* e : {txtPastaDocumentos_, txtPastaTemporaria_})
+    e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 48);
   // Kept for its name; nothing writes it, so it takes no room.
   ui::Etiqueta(frame1, "lblBaseDadosOrigem", QString())->setVisible(false);
   origem->setColumnStretch(1, 1);
@@ -111,6 +114,7 @@ frmJuntarClientes::frmJuntarClientes(Interacao* interacao, QWidget* pai)
   auto* responsaveis = new QHBoxLayout(frame2);
   lstResponsaveis_ = ui::Controlo<QListWidget>(frame2, "lstResponsaveis");
   lstResponsaveis_->setSelectionMode(QAbstractItemView::MultiSelection);
+  lstResponsaveis_->setMinimumHeight(6 * lstResponsaveis_->fontMetrics().lineSpacing());
   responsaveis->addWidget(lstResponsaveis_, 1);
   auto* escolha = new QVBoxLayout;
   QPushButton* command5 = ui::Botao(frame2, "Command5", QStringLiteral("Todos"));

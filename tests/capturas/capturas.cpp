@@ -236,6 +236,9 @@ int main(int argc, char** argv) {
     Filho<QLineEdit>(juntar, "txtPastaTemporaria")->setText(QStringLiteral("/tmp/juncao"));
     Esperar(300);
     Fotografar(&principal, QStringLiteral("frmJuntarClientes"));
+    // At the size it opens with, outside a maximized frame.
+    juntar->showNormal();
+    Esperar(300);
     Fotografar(juntar, QStringLiteral("frmJuntarClientes_janela"));
   }
 

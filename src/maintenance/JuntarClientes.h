@@ -8,6 +8,7 @@
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modADO.h"
+#include "foundation/modGlobais.h"
 #include "maintenance/PlanoRetomavel.h"
 
 // Merging the clients of chosen managers from another database of the same server (a
@@ -30,6 +31,7 @@ struct ParametrosJuntarClientes {
   QString campoProcessos;    // column of processos that keeps the old code; empty: none
   bool simular = false;      // a preview: asks nothing, changes nothing
   AnteriorPlano anterior = AnteriorPlano::Perguntar;
+  EtiquetaLogFn etiquetaLog;  // receives each line of the run log (the window's progress label)
 };
 
 // A preview's (and a run's) figures.
@@ -49,6 +51,7 @@ struct ResultadoJuntarClientes {
   std::vector<PastaCopiada> pastas;
   // Processes of a chosen manager whose client is not merged: they stay behind.
   QStringList processosSemCliente;
+  QString ficheiroLog;  // the run log "JUNCAO_<date and time>.log"
   bool terminado = false;
   bool jaTerminada = false;  // the merge had completed before: nothing changed
   bool cancelado = false;    // stopped on request; continued by the next run

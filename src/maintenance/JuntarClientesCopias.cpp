@@ -1,0 +1,194 @@
+#include <QSqlQuery>
+
+#include "foundation/ErroTabrivo.h"
+#include "maintenance/CatalogoCodigos.h"
+#include "maintenance/JuntarClientesInterno.h"
+
+// The staging copies: each merged table copied from the origin into "tmp_" + its name (made
+// like the target's table) with only the merged rows, then every code in them converted to
+// its new code, set-based: one statement per table and column against the mapping, all in
+// one transaction, so a copy is never half converted.
+
+namespace tabrivo::juntarclientes::interno {
+
+namespace {
+
+const QString kBarra = QStringLiteral("char(92 using utf8mb4)");
+
+// The n-th segment of a stored path (1 = "Pendentes").
+QString Segmento(const QString& expr, int n) {
+  return QStringLiteral("substring_index(substring_index(%1, %2, %3), %2, -1)").arg(expr, kBarra).arg(n);
+}
+
+// What follows the n-th segment (its separator included).
+QString Resto(const QString& expr, int n) {
+  return QStringLiteral("substring(%1, char_length(substring_index(%1, %2, %3)) + 1)").arg(expr, kBarra).arg(n);
+}
+
+}  // namespace
+
+QSet<QString> Juncao::TabelasOrigem() {
+  if (tabelasOrigem_.isEmpty()) tabelasOrigem_ = TabelasExistentes(origem_);
+  return tabelasOrigem_;
+}
+
+QSet<QString> Juncao::TabelasDestino() {
+  if (tabelasDestino_.isEmpty()) tabelasDestino_ = TabelasExistentes(l_);
+  return tabelasDestino_;
+}
+
+QStringList Juncao::ColunasComunsCitadas(Ligacao& a, const QString& ta, Ligacao& b, const QString& tb) {
+  QStringList r;
+  for (const QString& c : FiltrarColunas(ListarColunas(a, ta), ListarColunas(b, tb), QString()))
+    if (c.compare(kIdNovo, Qt::CaseInsensitive) != 0) r << CitarNome(c);
+  return r;
+}
+
+QString Juncao::Autoincremento(const QString& tabela) {
+  QSqlQuery q = tabrivo::Executar(l_,
+                                  QStringLiteral("select column_name from information_schema.columns where "
+                                                 "table_schema = database() and table_name = ? and extra like "
+                                                 "'%auto_increment%'"),
+                                  {tabela});
+  return q.next() ? Texto(q.value(0)) : QString();
+}
+
+bool Juncao::CriarCopias() {
+  Log(QStringLiteral("Processar clientes..."));
+  const Conjuntos c = ConjuntosDoMapa();
+  QStringList tabelas;
+  for (const QString& t : TabelasJuntadas())
+    if (TabelasDestino().contains(t)) tabelas << t;
+  const qint64 total = tabelas.size();
+  qint64 n = 0;
+  for (const QString& t : tabelas) {
+    if (i_.Cancelado()) return false;
+    i_.Progresso(QStringLiteral("A copiar a tabela %1 da origem (%2 de %3)").arg(t).arg(n + 1).arg(total), n, total);
+    ++n;
+    const QString copia = CitarNome(Copia(t));
+    tabrivo::Executar(l_, QStringLiteral("drop table if exists ") + copia);
+    tabrivo::Executar(l_, QStringLiteral("create table %1 like %2").arg(copia, CitarNome(t)));
+    // No unique key in a copy: its codes change in place, and one new code may be another
+    // row's old one until that row is converted too. The live table checks them on publishing.
+    const QString id = Autoincremento(t);
+    QSqlQuery q = tabrivo::Executar(l_,
+                                    QStringLiteral("select index_name, max(column_name = ?) from information_schema.statistics "
+                                                   "where table_schema = database() and table_name = ? and "
+                                                   "non_unique = 0 group by index_name"),
+                                    {id, Copia(t)});
+    QStringList largar;
+    while (q.next())
+      if (q.value(1).toInt() == 0)
+        largar << (q.value(0).toString() == QLatin1String("PRIMARY")
+                       ? QStringLiteral("drop primary key")
+                       : QStringLiteral("drop index ") + CitarNome(q.value(0).toString()));
+    if (!id.isEmpty()) largar << QStringLiteral("add column ") + CitarNome(kIdNovo) + QStringLiteral(" bigint null");
+    if (!largar.isEmpty()) tabrivo::Executar(l_, QStringLiteral("alter table ") + copia + QLatin1Char(' ') + largar.join(QStringLiteral(", ")));
+    if (!TabelasOrigem().contains(t)) continue;
+    const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), origem_, t);
+    if (colunas.isEmpty()) continue;
+    const RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
+    Sql s;
+    s << QStringLiteral("insert into ") << copia << QStringLiteral(" (") << colunas.join(QStringLiteral(", "))
+      << QStringLiteral(") select t.") << colunas.join(QStringLiteral(", t.")) << QStringLiteral(" from ") << Origem(t)
+      << QStringLiteral(" t where ") << g.condicao;
+    tabrivo::Executar(l_, s.texto, s.valores);
+  }
+  plano_.Registar(kPassoCopias, 1);
+  return true;
+}
+
+bool Juncao::ConverterCopias() {
+  if (i_.Cancelado()) return false;
+  Log(QStringLiteral("Muda processos na origem..."));
+  Log(QStringLiteral("Muda clientes na origem..."));
+  const Colacao mc = LerColacao(l_, kMapaClientes, QStringLiteral("codcliente1"));
+  const Colacao mp = LerColacao(l_, kMapaProcessos, QStringLiteral("codprocesso1"));
+  const QString mapaC = CitarNome(kMapaClientes), mapaP = CitarNome(kMapaProcessos);
+  QStringList sql;
+  for (const QString& t : TabelasJuntadas()) {
+    const TabelaCodigos* tc = TabelaDoCatalogo(t);
+    if (tc == nullptr || !TabelasDestino().contains(t)) continue;
+    const QString copia = CitarNome(Copia(t));
+    const QStringList campos = ListarColunas(l_, Copia(t));
+    auto campo = [&](const char* nome) {
+      for (const QString& c : campos)
+        if (c.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) return c;
+      return QString();
+    };
+    auto como = [&](const QString& nome, const QString& expr, const Colacao& plano) {
+      return ComoPlano(expr, LerColacao(l_, Copia(t), nome), plano);
+    };
+    // Paths first, while the codes in them are the origin's: the process segment (its client
+    // still the origin's), then the client segment. Nothing else in the path changes.
+    for (const ColunaCodigo& col : tc->colunas) {
+      if (col.tipo != TipoCodigo::Caminho) continue;
+      const QString c = campo(col.campo);
+      if (c.isEmpty()) continue;
+      const QString e = QStringLiteral("t.") + CitarNome(c);
+      const QString pendente = QStringLiteral("%1 = 'Pendentes' and locate(%2, %3) > 0")
+                                   .arg(Segmento(e, 1), kBarra, e);
+      sql << QStringLiteral("update %1 t join %2 m on %3 = m.codcliente1 and %4 = m.codprocesso1 set %5 = "
+                            "concat(substring_index(%5, %6, 2), %6, m.codprocesso2, %7) where %8 and "
+                            "char_length(%5) - char_length(replace(%5, %6, '')) >= 3")
+                 .arg(copia, mapaP, como(c, Segmento(e, 2), mc), como(c, Segmento(e, 3), mp), e, kBarra,
+                      Resto(e, 3), pendente);
+      sql << QStringLiteral("update %1 t join %2 m on %3 = m.codcliente1 set %4 = concat(substring_index(%4, %5, 1), "
+                            "%5, m.codcliente2, %6) where %7")
+                 .arg(copia, mapaC, como(c, Segmento(e, 2), mc), e, kBarra, Resto(e, 2), pendente);
+    }
+    for (const ColunaCodigo& col : tc->colunas) {
+      const QString c = campo(col.campo);
+      if (c.isEmpty()) continue;
+      const QString e = QStringLiteral("t.") + CitarNome(c);
+      switch (col.tipo) {
+        case TipoCodigo::Cliente: {
+          QString antigo;
+          if (t == QLatin1String("clientes") && !p_.campoClientes.isEmpty())
+            antigo = QStringLiteral("t.") + NomeCampo(l_, Copia(t), p_.campoClientes) + QStringLiteral(" = m.codcliente1, ");
+          sql << QStringLiteral("update %1 t join %2 m on %3 = m.codcliente1 set %4%5 = m.codcliente2")
+                     .arg(copia, mapaC, como(c, e, mc), antigo, e);
+          break;
+        }
+        case TipoCodigo::Processo: {
+          QString antigo;
+          if (t == QLatin1String("processos") && !p_.campoProcessos.isEmpty())
+            antigo = QStringLiteral("t.") + NomeCampo(l_, Copia(t), p_.campoProcessos) + QStringLiteral(" = m.codprocesso1, ");
+          sql << QStringLiteral("update %1 t join %2 m on %3 = m.codprocesso1 set %4%5 = m.codprocesso2")
+                     .arg(copia, mapaP, como(c, e, mp), antigo, e);
+          break;
+        }
+        case TipoCodigo::Conta:
+          sql << QStringLiteral("update %1 t join %2 m on left(%3, 1) = 'C' and %4 = m.codcliente1 set %3 = "
+                                "concat('C', m.codcliente2)")
+                     .arg(copia, mapaC, e, como(c, QStringLiteral("substring(") + e + QStringLiteral(", 2)"), mc));
+          break;
+        case TipoCodigo::Nota: {
+          const QString tb = campo("tabela");
+          if (tb.isEmpty()) break;
+          sql << QStringLiteral("update %1 t join %2 m on t.%3 = 'clientes' and %4 = m.codcliente1 set %5 = m.codcliente2")
+                     .arg(copia, mapaC, CitarNome(tb), como(c, e, mc), e);
+          sql << QStringLiteral("update %1 t join %2 m on t.%3 = 'processos' and %4 = m.codprocesso1 set %5 = "
+                                "m.codprocesso2")
+                     .arg(copia, mapaP, CitarNome(tb), como(c, e, mp), e);
+          break;
+        }
+        case TipoCodigo::Caminho:
+          break;
+      }
+    }
+  }
+  const qint64 total = sql.size();
+  return EmTransacao(l_, [&] {
+    qint64 n = 0;
+    for (const QString& s : sql) {
+      i_.Progresso(QStringLiteral("A converter os códigos (%1 de %2)").arg(n + 1).arg(total), n, total);
+      ++n;
+      tabrivo::Executar(l_, s);
+    }
+    plano_.Registar(kPassoConvertido, 1);
+    return true;
+  });
+}
+
+}  // namespace tabrivo::juntarclientes::interno

@@ -1,6 +1,7 @@
 #include "maintenance/frmJuntarClientes.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,7 +23,6 @@
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/ui/ExecutorComProgresso.h"
 #include "foundation/ui/Formulario.h"
-#include "foundation/ui/InteracaoComProgresso.h"
 #include "foundation/ui/PreencherWidgets.h"
 #include "foundation/ui/Previsao.h"
 #include "foundation/ui/TamanhoJanela.h"
@@ -65,6 +67,39 @@ ui::Previsao PrevisaoJuncao(const ResultadoJuntarClientes& r) {
                     .arg(r.processosSemCliente.mid(0, 20).join(QStringLiteral(", ")) +
                          (r.processosSemCliente.size() > 20 ? QStringLiteral(", …") : QString()));
   return p;
+}
+
+// The run log's lines, written on the worker, shown in the label on the window's thread: the
+// latest line each time the window gets to it, however fast the run writes them.
+EtiquetaLogFn EtiquetaNaJanela(QLabel* etiqueta) {
+  struct Pendente {
+    QMutex mutex;
+    QString linha;
+    bool agendada = false;
+    QPointer<QLabel> etiqueta;
+  };
+  auto pendente = std::make_shared<Pendente>();
+  pendente->etiqueta = etiqueta;
+  return [pendente](const QString& linha) {
+    {
+      QMutexLocker trinco(&pendente->mutex);
+      pendente->linha = linha;
+      if (pendente->agendada) return;
+      pendente->agendada = true;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pendente] {
+          QString linha;
+          {
+            QMutexLocker trinco(&pendente->mutex);
+            linha = pendente->linha;
+            pendente->agendada = false;
+          }
+          if (pendente->etiqueta) pendente->etiqueta->setText(linha);
+        },
+        Qt::QueuedConnection);
+  };
 }
 
 }  // namespace
@@ -291,15 +326,11 @@ void frmJuntarClientes::Correr(bool simular) {
   ParametrosJuntarClientes p = Parametros();
   p.simular = simular;
   lblMsg_->clear();
+  p.etiquetaLog = EtiquetaNaJanela(lblMsg_);
   auto resultado = std::make_shared<ResultadoJuntarClientes>();
-  Trabalho trabalho = [p, resultado, etiqueta = QPointer<QLabel>(lblMsg_), dono = QPointer<QObject>(lblMsg_)](Ligacao& ligacao,
-                                                                           Interacao& interacao) {
+  Trabalho trabalho = [p, resultado](Ligacao& ligacao, Interacao& interacao) {
     SistemaFicheiros fs;
-    // The run's lines also reach lblMsg, the latest one shown.
-    ui::InteracaoComProgresso comEtiqueta(interacao, dono, [etiqueta](const QStringList& linhas) {
-      etiqueta->setText(linhas.last());
-    });
-    *resultado = JuntarClientes(ligacao, fs, comEtiqueta, p);
+    *resultado = JuntarClientes(ligacao, fs, interacao, p);
   };
   QPointer<frmJuntarClientes> janela(this);
   const bool ok =
@@ -311,12 +342,8 @@ void frmJuntarClientes::Correr(bool simular) {
       interacao_->Mensagem(ui::TextoPrevisao(PrevisaoJuncao(*resultado)), windowTitle(), Icone::Informacao);
     return;
   }
-  if (resultado->cancelado) {
-    interacao_->Mensagem(
-        QStringLiteral("Processamento interrompido. Volte a processar para continuar a junção."), QString(),
-        Icone::Informacao);
-    return;
-  }
+  // A run stopped on request has said so and how to continue: it did not end.
+  if (resultado->cancelado) return;
   if (resultado->terminado) {
     // The merged clients now hold the highest codes: the next merge starts after them.
     try {

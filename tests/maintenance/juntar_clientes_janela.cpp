@@ -45,7 +45,8 @@ class JuntarClientesJanela : public numeracao::NumeracaoTeste {
 
     // The target: five-digit codes, its highest numeric code 00041 (a shorter code and a
     // code with letters sort after it as text).
-    Executar(ligacao, QStringLiteral("insert into configescritorio (Nome, DigitosCodCliente) values ('Destino', 5)"));
+    Executar(ligacao, QStringLiteral("insert into configescritorio (Nome, TipoNumeracao, DigitosCodCliente, "
+                                     "DigitosCodProcesso) values ('Destino', 1, 5, 2)"));
     for (const char* c : {"00041", "9", "C0099"}) Cliente(ligacao, QString::fromLatin1(c));
 
     // The origin: Ana's two clients and Bruno-Silva's one, with processes and folders.
@@ -241,7 +242,8 @@ TEST_F(JuntarClientesJanela, SimularDepoisProcessar) {
   EXPECT_EQ(numeracao::LerConteudo(raiz + QStringLiteral("/%1/%1.01/peca.txt").arg(novos[0])), QByteArray("0001"));
   EXPECT_EQ(numeracao::LerConteudo(raiz + QStringLiteral("/%1/GERAL/geral.txt").arg(novos[1])), QByteArray("0003"));
   EXPECT_EQ(QDir(raiz).entryList(QDir::Dirs | QDir::NoDotAndDotDot), novos);
-  EXPECT_FALSE(Controlo<QLabel>(*janela, "lblMsg")->text().isEmpty());
+  auto* mensagem = Controlo<QLabel>(*janela, "lblMsg");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mensagem->text().isEmpty(); }, 5000));
   EXPECT_EQ(Controlo<QLabel>(*janela, "lblNumero")->text(), novos[1]);
   EXPECT_EQ(Controlo<QLineEdit>(*janela, "txtPrimeiroCliente")->text(),
             QStringLiteral("%1").arg(novos[1].toInt() + 1, 5, 10, QLatin1Char('0')));

@@ -153,6 +153,19 @@ Preparacao PrepararCopias(Ligacao& d, const QString& origem) {
   return p;
 }
 
+// tabrivoctl's standard output, lines; a failure raises with its error stream.
+QStringList SaidaTabrivoctl(const QString& pastaAplicacao, const QStringList& argumentos) {
+  QProcess ctl;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TABRIVO_PASTA"), pastaAplicacao);
+  env.insert(QStringLiteral("TABRIVO_ADMIN_PASSWORD"), QStringLiteral("pilum"));
+  ctl.setProcessEnvironment(env);
+  ctl.start(QStringLiteral(TABRIVOCTL), argumentos);
+  if (!ctl.waitForFinished(-1) || ctl.exitStatus() != QProcess::NormalExit || ctl.exitCode() != 0)
+    throw ErroTabrivo(argumentos.value(0) + QStringLiteral(" failed: ") + QString::fromUtf8(ctl.readAllStandardError()));
+  return QString::fromUtf8(ctl.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 void ApagarCopias(Ligacao& d, const QStringList& tabelas) {
   for (const QString& t : tabelas) Executar(d, QStringLiteral("drop table if exists ") + CitarNome(QStringLiteral("tmp_") + t));
   Executar(d, QStringLiteral("drop table if exists bench_junt_sc, bench_junt_sp"));
@@ -282,22 +295,7 @@ int main(int argc, char** argv) {
         << " s" << Qt::endl;
     ApagarCopias(d, prep.tabelas);
 
-    // (d) one cp -r of the merged clients' folders.
-    QStringList pastas;
-    for (const QString& c : clientes)
-      if (QDir(raizO + QLatin1Char('/') + c).exists()) pastas << raizO + QLatin1Char('/') + c;
-    double dCp = 0;
-    {
-      QTemporaryDir destino(centralD + QStringLiteral("/cp-XXXXXX"));
-      t.restart();
-      if (QProcess::execute(QStringLiteral("cp"), QStringList{QStringLiteral("-r"), QStringLiteral("--")} + pastas +
-                                                      QStringList{destino.path() + QLatin1Char('/')}) != 0)
-        throw ErroTabrivo(QStringLiteral("cp failed"));
-      dCp = t.elapsed() / 1000.0;
-    }
-    out << "(d) one cp -r of the " << pastas.size() << " client folders: " << dCp << " s" << Qt::endl;
-
-    // (c) the command line: a preview, then the run.
+    // The command line's preview: the rows it would publish and the folders it would copy.
     QTemporaryDir aplicacao;
     defD.WriteToINI(aplicacao.filePath(QStringLiteral("tabrivo.ini")));
     const QString temporaria = centralD + QStringLiteral("/temporaria");
@@ -306,19 +304,52 @@ int main(int argc, char** argv) {
                            QStringLiteral("--pasta-documentos"), raizO, QStringLiteral("--pasta-temporaria"),
                            temporaria};
     for (const QString& g : kGestores) argumentos << QStringLiteral("--gestor") << g;
-    t.restart();
-    bench::Tabrivoctl(aplicacao.path(), argumentos + QStringList{QStringLiteral("--simular")});
-    out << "(c) preview (--simular): " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+    QStringList pastas;
+    qint64 linhasPrevistas = 0;
+    {
+      t.restart();
+      const QStringList previsao =
+          SaidaTabrivoctl(aplicacao.path(), argumentos + QStringList{QStringLiteral("--simular")});
+      bool tabelas = false;
+      for (const QString& l : previsao) {
+        const QStringList c = l.split(QLatin1Char('\t'));
+        if (c.value(0) == QLatin1String("pasta")) {
+          pastas << c.value(1);
+          tabelas = false;
+        } else if (c.value(0) == QLatin1String("tabela")) {
+          tabelas = true;
+        } else if (tabelas && c.size() == 2) {
+          linhasPrevistas += c[1].toLongLong();
+        }
+      }
+      out << "(c) preview (--simular): " << t.elapsed() / 1000.0 << " s; " << linhasPrevistas << " rows to publish (the "
+          << "staging above holds " << prep.linhas << "), " << pastas.size() << " folders to copy" << Qt::endl;
+    }
+
+    // (d) one cp -r of the same folders (each kept under its path, as their names repeat).
+    double dCp = 0;
+    {
+      QTemporaryDir destino(centralD + QStringLiteral("/cp-XXXXXX"));
+      t.restart();
+      if (!pastas.isEmpty() &&
+          QProcess::execute(QStringLiteral("cp"), QStringList{QStringLiteral("-r"), QStringLiteral("--parents"),
+                                                              QStringLiteral("--")} +
+                                                      pastas + QStringList{destino.path() + QLatin1Char('/')}) != 0)
+        throw ErroTabrivo(QStringLiteral("cp failed"));
+      dCp = t.elapsed() / 1000.0;
+    }
+    out << "(d) one cp -r of the " << pastas.size() << " folders: " << dCp << " s" << Qt::endl;
 
     std::vector<std::pair<double, QString>> linhas;
     t.restart();
     bench::Tabrivoctl(aplicacao.path(), QStringList{QStringLiteral("--sim")} + argumentos,
                       [&](const QString& linha, double s) { linhas.emplace_back(s, linha); });
     const double c = t.elapsed() / 1000.0;
-    // The folder part: from the first line about folders to the first line after them.
+    // The folder part: from the first line about a client's folders to the first line after
+    // them.
     double inicioPastas = -1, fimPastas = -1;
     for (const auto& [s, linha] : linhas) {
-      const bool pasta = linha.contains(QLatin1String("pasta"), Qt::CaseInsensitive);
+      const bool pasta = linha.startsWith(QLatin1String("Pastas do cliente"));
       if (pasta && inicioPastas < 0) inicioPastas = s;
       if (!pasta && inicioPastas >= 0 && fimPastas < 0) fimPastas = s;
     }

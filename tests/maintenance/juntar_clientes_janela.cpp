@@ -253,6 +253,56 @@ TEST_F(JuntarClientesJanela, SimularDepoisProcessar) {
   EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(ligacao, raiz)), "");
 }
 
+// A merge stopped part-way: the window asks whether to continue it; "Cancelar" changes
+// nothing, "Sim" finishes it, and asked again once it has ended the window says so and
+// changes nothing.
+TEST_F(JuntarClientesJanela, JuncaoInterrompidaContinuadaPelaJanela) {
+  {
+    InteracaoTeste parar;
+    parar.cancelarAoFimDe = 5;
+    ParametrosJuntarClientes p;
+    p.definicoes = definicoes;
+    p.bdOrigem = origem->bd;
+    p.gestores = {kAna};
+    p.pastaDocumentos = origem->raiz;
+    p.pastaTemporaria = temporaria;
+    p.raizDocumentos = raiz;
+    SistemaFicheiros fs;
+    ASSERT_TRUE(JuntarClientes(ligacao, fs, parar, p).cancelado) << parar.Textos().join('\n').toStdString();
+  }
+  const auto parada = FotoBaseDados(ligacao);
+  auto janela = Janela();
+  Controlo<QLineEdit>(*janela, "txtPastaDocumentos")->setText(origem->raiz);
+  Controlo<QLineEdit>(*janela, "txtPastaTemporaria")->setText(temporaria);
+  Controlo<QListWidget>(*janela, "lstResponsaveis")->item(0)->setSelected(true);  // Ana
+  auto processar = [&](Resposta resposta) {
+    interacao.mensagens.clear();
+    interacao.perguntas.clear();
+    interacao.respostas = {resposta};
+    QTest::mouseClick(Controlo<QPushButton>(*janela, "Command3"), Qt::LeftButton);
+    EXPECT_EQ(interacao.perguntas, QStringList{kContinuar});
+  };
+
+  processar(Resposta::Cancelar);
+  EXPECT_EQ(interacao.Textos(), QStringList{kTerminado});
+  EXPECT_EQ(numeracao::DiferencasFoto(parada, FotoBaseDados(ligacao)), "");
+
+  processar(Resposta::Sim);
+  EXPECT_EQ(interacao.Textos().value(interacao.mensagens.size() - 1), kTerminado)
+      << interacao.Textos().join('\n').toStdString();
+  EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select count(*) from clientes where nome like 'Cliente de origem%'")),
+            QStringList{"2"});
+  EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select count(*) from processos")), QStringList{"2"});
+
+  const auto terminada = FotoBaseDados(ligacao);
+  const auto arvore = ArvorePastas(raiz);
+  processar(Resposta::Sim);
+  EXPECT_EQ(interacao.Textos(),
+            (QStringList{QStringLiteral("A junção já tinha terminado. Nada foi alterado."), kTerminado}));
+  EXPECT_EQ(numeracao::DiferencasFoto(terminada, FotoBaseDados(ligacao)), "");
+  EXPECT_EQ(numeracao::DiferencasArvore(arvore, ArvorePastas(raiz)), "");
+}
+
 // The menu command opens the window inside the frame, initialised; "Sair" closes it.
 TEST_F(JuntarClientesJanela, AbertaPeloMenuEFechadaPorSair) {
   frmPrincipal principal({}, &interacao);

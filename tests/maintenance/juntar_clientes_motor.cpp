@@ -342,7 +342,7 @@ TEST_F(JuntarClientesTeste, ParadaNosPontosSegurosEContinuadaDaOMesmoFim) {
   const Arvore arvoreRef = ArvorePastas(ref.raiz);
   const Foto antes = SemTrabalho(FotoBaseDados(ligacao));
   // Stopped after 1, 5, ... progress reports, then continued until it ends.
-  int paragens = 0;
+  int paragens = 0, recusas = 0;
   for (int depois : {1, 5, 29, 2, 1}) {
     InteracaoTeste i;
     i.cancelarAoFimDe = depois;
@@ -355,7 +355,22 @@ TEST_F(JuntarClientesTeste, ParadaNosPontosSegurosEContinuadaDaOMesmoFim) {
     ++paragens;
     // Stopped: the live tables as they were.
     EXPECT_EQ(numeracao::DiferencasFoto(antes, SemTrabalho(FotoBaseDados(ligacao))), "") << depois;
+    // Once folders are in the document root, only continuing gives them their records.
+    if (ObterTotal(ligacao, QStringLiteral("count(*)"), QStringLiteral("tmpclijc"), QStringLiteral("Convertido = 1"))
+            .toLongLong() > 0) {
+      InteracaoTeste outra;
+      ParametrosJuntarClientes recomecar = Parametros();
+      recomecar.anterior = AnteriorPlano::Recomecar;
+      const Foto plano = FotoBaseDados(ligacao);
+      const ResultadoJuntarClientes x = JuntarClientes(ligacao, fs, outra, recomecar);
+      EXPECT_TRUE(x.desistiu);
+      EXPECT_EQ(outra.Textos(), QStringList{QStringLiteral("A junção interrompida já copiou pastas de documentos para a "
+                                                           "pasta de documentos. Continue a junção para a terminar.")});
+      EXPECT_EQ(numeracao::DiferencasFoto(plano, FotoBaseDados(ligacao)), "");
+      recusas++;
+    }
   }
+  EXPECT_GE(recusas, 1);
   EXPECT_EQ(paragens, 5);
   ParametrosJuntarClientes p = Parametros();
   p.anterior = AnteriorPlano::Continuar;

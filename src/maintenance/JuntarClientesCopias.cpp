@@ -105,6 +105,9 @@ bool Juncao::ConverterCopias() {
   const Colacao mc = LerColacao(l_, kMapaClientes, QStringLiteral("codcliente1"));
   const Colacao mp = LerColacao(l_, kMapaProcessos, QStringLiteral("codprocesso1"));
   const QString mapaC = CitarNome(kMapaClientes), mapaP = CitarNome(kMapaProcessos);
+  // Statistics of the filled mapping, or the optimiser takes it for empty and scans it for
+  // every row of a copy.
+  tabrivo::Executar(l_, QStringLiteral("analyze table %1, %2").arg(mapaC, mapaP));
   QStringList sql;
   for (const QString& t : TabelasJuntadas()) {
     const TabelaCodigos* tc = TabelaDoCatalogo(t);
@@ -128,12 +131,12 @@ bool Juncao::ConverterCopias() {
       const QString e = QStringLiteral("t.") + CitarNome(c);
       const QString pendente = QStringLiteral("%1 = 'Pendentes' and locate(%2, %3) > 0")
                                    .arg(Segmento(e, 1), kBarra, e);
-      sql << QStringLiteral("update %1 t join %2 m on %3 = m.codcliente1 and %4 = m.codprocesso1 set %5 = "
+      sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codcliente1 and %4 = m.codprocesso1 set %5 = "
                             "concat(substring_index(%5, %6, 2), %6, m.codprocesso2, %7) where %8 and "
                             "char_length(%5) - char_length(replace(%5, %6, '')) >= 3")
                  .arg(copia, mapaP, como(c, Segmento(e, 2), mc), como(c, Segmento(e, 3), mp), e, kBarra,
                       Resto(e, 3), pendente);
-      sql << QStringLiteral("update %1 t join %2 m on %3 = m.codcliente1 set %4 = concat(substring_index(%4, %5, 1), "
+      sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codcliente1 set %4 = concat(substring_index(%4, %5, 1), "
                             "%5, m.codcliente2, %6) where %7")
                  .arg(copia, mapaC, como(c, Segmento(e, 2), mc), e, kBarra, Resto(e, 2), pendente);
     }
@@ -146,7 +149,7 @@ bool Juncao::ConverterCopias() {
           QString antigo;
           if (t == QLatin1String("clientes") && !p_.campoClientes.isEmpty())
             antigo = QStringLiteral("t.") + NomeCampo(l_, Copia(t), p_.campoClientes) + QStringLiteral(" = m.codcliente1, ");
-          sql << QStringLiteral("update %1 t join %2 m on %3 = m.codcliente1 set %4%5 = m.codcliente2")
+          sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codcliente1 set %4%5 = m.codcliente2")
                      .arg(copia, mapaC, como(c, e, mc), antigo, e);
           break;
         }
@@ -154,21 +157,21 @@ bool Juncao::ConverterCopias() {
           QString antigo;
           if (t == QLatin1String("processos") && !p_.campoProcessos.isEmpty())
             antigo = QStringLiteral("t.") + NomeCampo(l_, Copia(t), p_.campoProcessos) + QStringLiteral(" = m.codprocesso1, ");
-          sql << QStringLiteral("update %1 t join %2 m on %3 = m.codprocesso1 set %4%5 = m.codprocesso2")
+          sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codprocesso1 set %4%5 = m.codprocesso2")
                      .arg(copia, mapaP, como(c, e, mp), antigo, e);
           break;
         }
         case TipoCodigo::Conta:
-          sql << QStringLiteral("update %1 t join %2 m on left(%3, 1) = 'C' and %4 = m.codcliente1 set %3 = "
+          sql << QStringLiteral("update %1 t straight_join %2 m on left(%3, 1) = 'C' and %4 = m.codcliente1 set %3 = "
                                 "concat('C', m.codcliente2)")
                      .arg(copia, mapaC, e, como(c, QStringLiteral("substring(") + e + QStringLiteral(", 2)"), mc));
           break;
         case TipoCodigo::Nota: {
           const QString tb = campo("tabela");
           if (tb.isEmpty()) break;
-          sql << QStringLiteral("update %1 t join %2 m on t.%3 = 'clientes' and %4 = m.codcliente1 set %5 = m.codcliente2")
+          sql << QStringLiteral("update %1 t straight_join %2 m on t.%3 = 'clientes' and %4 = m.codcliente1 set %5 = m.codcliente2")
                      .arg(copia, mapaC, CitarNome(tb), como(c, e, mc), e);
-          sql << QStringLiteral("update %1 t join %2 m on t.%3 = 'processos' and %4 = m.codprocesso1 set %5 = "
+          sql << QStringLiteral("update %1 t straight_join %2 m on t.%3 = 'processos' and %4 = m.codprocesso1 set %5 = "
                                 "m.codprocesso2")
                      .arg(copia, mapaP, CitarNome(tb), como(c, e, mp), e);
           break;
@@ -182,7 +185,7 @@ bool Juncao::ConverterCopias() {
   return EmTransacao(l_, [&] {
     qint64 n = 0;
     for (const QString& s : sql) {
-      i_.Progresso(QStringLiteral("A converter os códigos (%1 de %2)").arg(n + 1).arg(total), n, total);
+      i_.Progresso(QStringLiteral("A converter os códigos (%1 de %2)").arg(n + 1).arg(total) + s.left(qEnvironmentVariableIsSet("ZZ") ? 90 : 0), n, total);
       ++n;
       tabrivo::Executar(l_, s);
     }

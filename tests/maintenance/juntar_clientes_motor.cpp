@@ -342,7 +342,7 @@ TEST_F(JuntarClientesTeste, ParadaNosPontosSegurosEContinuadaDaOMesmoFim) {
   const Arvore arvoreRef = ArvorePastas(ref.raiz);
   const Foto antes = SemTrabalho(FotoBaseDados(ligacao));
   // Stopped after 1, 5, ... progress reports, then continued until it ends.
-  int paragens = 0;
+  int paragens = 0, recusas = 0;
   for (int depois : {1, 5, 29, 2, 1}) {
     InteracaoTeste i;
     i.cancelarAoFimDe = depois;
@@ -355,7 +355,22 @@ TEST_F(JuntarClientesTeste, ParadaNosPontosSegurosEContinuadaDaOMesmoFim) {
     ++paragens;
     // Stopped: the live tables as they were.
     EXPECT_EQ(numeracao::DiferencasFoto(antes, SemTrabalho(FotoBaseDados(ligacao))), "") << depois;
+    // Once folders are in the document root, only continuing gives them their records.
+    if (ObterTotal(ligacao, QStringLiteral("count(*)"), QStringLiteral("tmpclijc"), QStringLiteral("Convertido = 1"))
+            .toLongLong() > 0) {
+      InteracaoTeste outra;
+      ParametrosJuntarClientes recomecar = Parametros();
+      recomecar.anterior = AnteriorPlano::Recomecar;
+      const Foto plano = FotoBaseDados(ligacao);
+      const ResultadoJuntarClientes x = JuntarClientes(ligacao, fs, outra, recomecar);
+      EXPECT_TRUE(x.desistiu);
+      EXPECT_EQ(outra.Textos(), QStringList{QStringLiteral("A junção interrompida já copiou pastas de documentos para a "
+                                                           "pasta de documentos. Continue a junção para a terminar.")});
+      EXPECT_EQ(numeracao::DiferencasFoto(plano, FotoBaseDados(ligacao)), "");
+      recusas++;
+    }
   }
+  EXPECT_GE(recusas, 1);
   EXPECT_EQ(paragens, 5);
   ParametrosJuntarClientes p = Parametros();
   p.anterior = AnteriorPlano::Continuar;
@@ -363,6 +378,43 @@ TEST_F(JuntarClientesTeste, ParadaNosPontosSegurosEContinuadaDaOMesmoFim) {
   ASSERT_TRUE(r.terminado || r.jaTerminada) << interacao.Textos().join('\n').toStdString();
   EXPECT_EQ(numeracao::DiferencasFoto(fotoRef, FotoBaseDados(ligacao)), "");
   EXPECT_EQ(numeracao::DiferencasArvore(arvoreRef, ArvorePastas(raiz)), "");
+}
+
+}  // namespace tabrivo::teste::juntarclientes
+
+namespace tabrivo::teste::juntarclientes {
+
+TEST_F(JuntarClientesTeste, ColacoesDiferentesEColunasDeUmSoLado) {
+  // Code columns of other collations and character sets than the mapping's, in both
+  // databases; a column only in the origin (not copied) and one only in the target (its
+  // default).
+  for (const char* sql : {"alter table clientes modify codcliente varchar(50) collate utf8mb4_unicode_ci not null, "
+                          "add column so_origem varchar(10) default 'x'",
+                          "alter table agenda modify codcliente varchar(50) character set utf8mb3 collate "
+                          "utf8mb3_unicode_ci, modify codprocesso varchar(50) collate utf8mb4_bin",
+                          "alter table arqdoc modify caminho varchar(500) collate utf8mb4_unicode_ci",
+                          "alter table popups modify chave varchar(50) collate utf8mb4_unicode_ci"})
+    Executar(origem->ligacao, QString::fromLatin1(sql));
+  for (const char* sql : {"alter table processos modify codprocesso varchar(50) collate utf8mb4_unicode_ci not null, "
+                          "add column so_destino int not null default 7",
+                          "alter table contas modify codcliente varchar(50) character set utf8mb3 collate "
+                          "utf8mb3_unicode_ci"})
+    Executar(ligacao, QString::fromLatin1(sql));
+  const Foto fotoOrigem = FotoBaseDados(origem->ligacao);
+  const QStringList achadosAntes = AchadosVerificacao(ligacao, raiz);
+  const ResultadoJuntarClientes r = Correr(Parametros());
+  ASSERT_TRUE(r.terminado) << interacao.Textos().join('\n').toStdString();
+  const Oraculo oraculo(fotoOrigem, Parametros().gestores, kClientes, kProcessos);
+  for (const ContagemTabela& c : r.tabelas)
+    EXPECT_EQ(c.linhas, static_cast<qint64>(oraculo.Publicadas(c.tabela).size())) << c.tabela.toStdString();
+  EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select codprocesso, so_destino from processos where codcliente = "
+                                                   "'00044'")),
+            QStringList{QStringLiteral("00044.0007|7")});
+  EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select count(*) from arqdoc where codcliente in ('00042', '00043', "
+                                                   "'00044') and left(caminho, 16) = concat('Pendentes', char(92), "
+                                                   "codcliente, char(92))")),
+            QStringList{QStringLiteral("5")});
+  EXPECT_EQ(AchadosNovos(achadosAntes, AchadosVerificacao(ligacao, raiz)), "");
 }
 
 }  // namespace tabrivo::teste::juntarclientes

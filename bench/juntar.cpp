@@ -61,8 +61,10 @@ void CopiarBaseDados(Ligacao& l, const QString& de, const QString& para) {
                                  QStringLiteral("select table_name from information_schema.tables where "
                                                 "table_schema = ? and table_type = 'BASE TABLE'"),
                                  {de})) {
-    Executar(l, QStringLiteral("create table %1.%2 like %3.%2").arg(CitarNome(para), CitarNome(t), CitarNome(de)));
-    Executar(l, QStringLiteral("insert into %1.%2 select * from %3.%2").arg(CitarNome(para), CitarNome(t), CitarNome(de)));
+    Executar(
+        l, QStringLiteral("create table %1.%2 like %3.%2").arg(CitarNome(para), CitarNome(t), CitarNome(de)));
+    Executar(l, QStringLiteral("insert into %1.%2 select * from %3.%2")
+                    .arg(CitarNome(para), CitarNome(t), CitarNome(de)));
   }
 }
 
@@ -78,13 +80,20 @@ Preparacao PrepararCopias(Ligacao& d, const QString& origem) {
   const QString o = CitarNome(origem) + QLatin1Char('.');
   Executar(d, QStringLiteral("drop table if exists bench_junt_sc, bench_junt_sp"));
   Executar(d, QStringLiteral("create table bench_junt_sc (codcliente varchar(50) primary key)"));
-  Executar(d, QStringLiteral("create table bench_junt_sp (codprocesso varchar(50) primary key, codcliente varchar(50))"));
-  Executar(d, QStringLiteral("insert into bench_junt_sc select codcliente from %1clientes where gestor in (?, ?)").arg(o),
-           {kGestores[0], kGestores[1]});
-  Executar(d, QStringLiteral("insert into bench_junt_sp select p.codprocesso, p.codcliente from %1processos p join "
-                             "bench_junt_sc c on c.codcliente = p.codcliente where p.responsavel in (?, ?)")
-                  .arg(o),
-           {kGestores[0], kGestores[1]});
+  Executar(d,
+           QStringLiteral(
+               "create table bench_junt_sp (codprocesso varchar(50) primary key, codcliente varchar(50))"));
+  Executar(
+      d,
+      QStringLiteral("insert into bench_junt_sc select codcliente from %1clientes where gestor in (?, ?)")
+          .arg(o),
+      {kGestores[0], kGestores[1]});
+  Executar(
+      d,
+      QStringLiteral("insert into bench_junt_sp select p.codprocesso, p.codcliente from %1processos p join "
+                     "bench_junt_sc c on c.codcliente = p.codcliente where p.responsavel in (?, ?)")
+          .arg(o),
+      {kGestores[0], kGestores[1]});
   const QString sc = QStringLiteral("(select codcliente from bench_junt_sc)");
   const QString sp = QStringLiteral("(select codprocesso from bench_junt_sp)");
 
@@ -94,8 +103,8 @@ Preparacao PrepararCopias(Ligacao& d, const QString& origem) {
     const QString tmp = CitarNome(QStringLiteral("tmp_") + tabela);
     Executar(d, QStringLiteral("drop table if exists ") + tmp);
     Executar(d, QStringLiteral("create table %1 like %2").arg(tmp, CitarNome(tabela)));
-    p.linhas += ExecutarAlteracao(
-        d, QStringLiteral("insert into %1 select * from %2%3 t where %4").arg(tmp, o, CitarNome(tabela), condicao));
+    p.linhas += ExecutarAlteracao(d, QStringLiteral("insert into %1 select * from %2%3 t where %4")
+                                         .arg(tmp, o, CitarNome(tabela), condicao));
     p.tabelas << tabela;
   };
   for (const TabelaCodigos& t : CatalogoCodigos()) {
@@ -105,14 +114,21 @@ Preparacao PrepararCopias(Ligacao& d, const QString& origem) {
     for (const ColunaCodigo& c : t.colunas) {
       const QString col = QStringLiteral("t.") + CitarNome(QString::fromLatin1(c.campo));
       switch (c.tipo) {
-        case TipoCodigo::Cliente: ou << col + QStringLiteral(" in ") + sc; break;
-        case TipoCodigo::Processo: ou << col + QStringLiteral(" in ") + sp; break;
-        case TipoCodigo::Conta: ou << col + QStringLiteral(" in (select concat('C', codcliente) from bench_junt_sc)"); break;
+        case TipoCodigo::Cliente:
+          ou << col + QStringLiteral(" in ") + sc;
+          break;
+        case TipoCodigo::Processo:
+          ou << col + QStringLiteral(" in ") + sp;
+          break;
+        case TipoCodigo::Conta:
+          ou << col + QStringLiteral(" in (select concat('C', codcliente) from bench_junt_sc)");
+          break;
         case TipoCodigo::Nota:
           ou << QStringLiteral("(t.tabela = 'clientes' and %1 in %2)").arg(col, sc)
              << QStringLiteral("(t.tabela = 'processos' and %1 in %2)").arg(col, sp);
           break;
-        case TipoCodigo::Caminho: break;
+        case TipoCodigo::Caminho:
+          break;
       }
     }
     if (nome == QLatin1String("clientes")) ou = QStringList{QStringLiteral("t.codcliente in ") + sc};
@@ -123,7 +139,8 @@ Preparacao PrepararCopias(Ligacao& d, const QString& origem) {
     const QString nome = QString::fromLatin1(tl.tabela), cab = QString::fromLatin1(tl.cabecalho);
     if (!existentes.contains(nome) || !p.tabelas.contains(cab)) continue;
     copiar(nome, QStringLiteral("t.%1 in (select %2 from %3)")
-                     .arg(CitarNome(QString::fromLatin1(tl.campo)), CitarNome(QString::fromLatin1(tl.campoCabecalho)),
+                     .arg(CitarNome(QString::fromLatin1(tl.campo)),
+                          CitarNome(QString::fromLatin1(tl.campoCabecalho)),
                           CitarNome(QStringLiteral("tmp_") + cab)));
   }
 
@@ -138,16 +155,20 @@ Preparacao PrepararCopias(Ligacao& d, const QString& origem) {
       switch (c.tipo) {
         case TipoCodigo::Cliente:
         case TipoCodigo::Processo:
-          Executar(d, QStringLiteral("update %1 set %2 = concat('z', %2) where %2 is not null").arg(tmp, col));
+          Executar(d,
+                   QStringLiteral("update %1 set %2 = concat('z', %2) where %2 is not null").arg(tmp, col));
           break;
         case TipoCodigo::Conta:
-          Executar(d, QStringLiteral("update %1 set %2 = concat('Cz', substring(%2, 2)) where %2 like 'C%'").arg(tmp, col));
-          break;
-        case TipoCodigo::Nota:
-          Executar(d, QStringLiteral("update %1 set %2 = concat('z', %2) where tabela in ('clientes', 'processos')")
+          Executar(d, QStringLiteral("update %1 set %2 = concat('Cz', substring(%2, 2)) where %2 like 'C%'")
                           .arg(tmp, col));
           break;
-        case TipoCodigo::Caminho: break;
+        case TipoCodigo::Nota:
+          Executar(d, QStringLiteral(
+                          "update %1 set %2 = concat('z', %2) where tabela in ('clientes', 'processos')")
+                          .arg(tmp, col));
+          break;
+        case TipoCodigo::Caminho:
+          break;
       }
     }
   return p;
@@ -162,12 +183,14 @@ QStringList SaidaTabrivoctl(const QString& pastaAplicacao, const QStringList& ar
   ctl.setProcessEnvironment(env);
   ctl.start(QStringLiteral(TABRIVOCTL), argumentos);
   if (!ctl.waitForFinished(-1) || ctl.exitStatus() != QProcess::NormalExit || ctl.exitCode() != 0)
-    throw ErroTabrivo(argumentos.value(0) + QStringLiteral(" failed: ") + QString::fromUtf8(ctl.readAllStandardError()));
+    throw ErroTabrivo(argumentos.value(0) + QStringLiteral(" failed: ") +
+                      QString::fromUtf8(ctl.readAllStandardError()));
   return QString::fromUtf8(ctl.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void ApagarCopias(Ligacao& d, const QStringList& tabelas) {
-  for (const QString& t : tabelas) Executar(d, QStringLiteral("drop table if exists ") + CitarNome(QStringLiteral("tmp_") + t));
+  for (const QString& t : tabelas)
+    Executar(d, QStringLiteral("drop table if exists ") + CitarNome(QStringLiteral("tmp_") + t));
   Executar(d, QStringLiteral("drop table if exists bench_junt_sc, bench_junt_sp"));
 }
 
@@ -178,7 +201,8 @@ int main(int argc, char** argv) {
   try {
     const QString repo = QStringLiteral(TABRIVO_RAIZ);
     const QString bdBench = Var("TABRIVO_BENCH_BD", "tabrivo_bench");
-    const QString bdOrigem = QStringLiteral("tabrivo_bench_junt_origem"), bdDestino = QStringLiteral("tabrivo_bench_junt_destino");
+    const QString bdOrigem = QStringLiteral("tabrivo_bench_junt_origem"),
+                  bdDestino = QStringLiteral("tabrivo_bench_junt_destino");
     const QString centralO = repo + QStringLiteral("/.sandbox/bench-junt-origem"),
                   centralD = repo + QStringLiteral("/.sandbox/bench-junt-destino");
     const QString raizO = SistemaFicheiros::RaizDocumentos(centralO);
@@ -192,11 +216,12 @@ int main(int argc, char** argv) {
     // managers, folders for 2,000 clients; then the current numbering, its folders with it.
     out << "building the origin " << bdOrigem << " ..." << Qt::endl;
     t.start();
-    if (QProcess::execute(repo + QStringLiteral("/tests/fixtures/gerar-instalacao"),
-                          {QStringLiteral("--bd"), bdOrigem, QStringLiteral("--documentos"), centralO,
-                           QStringLiteral("--clientes"), QStringLiteral("5000"), QStringLiteral("--processos"),
-                           QStringLiteral("25000"), QStringLiteral("--dependentes"), QStringLiteral("1000000"),
-                           QStringLiteral("--pastas-clientes"), QStringLiteral("2000")}) != 0)
+    if (QProcess::execute(
+            repo + QStringLiteral("/tests/fixtures/gerar-instalacao"),
+            {QStringLiteral("--bd"), bdOrigem, QStringLiteral("--documentos"), centralO,
+             QStringLiteral("--clientes"), QStringLiteral("5000"), QStringLiteral("--processos"),
+             QStringLiteral("25000"), QStringLiteral("--dependentes"), QStringLiteral("1000000"),
+             QStringLiteral("--pastas-clientes"), QStringLiteral("2000")}) != 0)
       throw ErroTabrivo(QStringLiteral("gerar-instalacao failed"));
     {
       Ligacao l = AbrirLigacao(defO);
@@ -231,10 +256,12 @@ int main(int argc, char** argv) {
     Ligacao d = AbrirLigacao(defD);
     t.restart();
     const Preparacao prep = PrepararCopias(d, bdOrigem);
-    const QStringList clientes = Coluna(d, QStringLiteral("select codcliente from bench_junt_sc order by codcliente"));
+    const QStringList clientes =
+        Coluna(d, QStringLiteral("select codcliente from bench_junt_sc order by codcliente"));
     std::vector<std::pair<QString, QString>> processos;  // process, its client
     {
-      QSqlQuery q = Executar(d, QStringLiteral("select codprocesso, codcliente from bench_junt_sp order by codprocesso"));
+      QSqlQuery q = Executar(
+          d, QStringLiteral("select codprocesso, codcliente from bench_junt_sp order by codprocesso"));
       while (q.next()) processos.emplace_back(q.value(0).toString(), q.value(1).toString());
     }
     out << "staged " << clientes.size() << " clients, " << processos.size() << " processes, " << prep.linhas
@@ -244,8 +271,9 @@ int main(int argc, char** argv) {
     // (a) code by code on the working copies, a sample of processes and clients.
     double porProcesso = 0, porCliente = 0;
     {
-      const qint64 primeiro = Numero(d, QStringLiteral("select coalesce(max(cast(codcliente as unsigned)), 0) + 1 "
-                                                       "from clientes where codcliente regexp '^[0-9]+$'"));
+      const qint64 primeiro =
+          Numero(d, QStringLiteral("select coalesce(max(cast(codcliente as unsigned)), 0) + 1 "
+                                   "from clientes where codcliente regexp '^[0-9]+$'"));
       QHash<QString, QString> novo;
       for (int k = 0; k < clientes.size(); ++k)
         novo.insert(clientes[k], QString::number(primeiro + k).rightJustified(5, QLatin1Char('0')));
@@ -254,7 +282,8 @@ int main(int argc, char** argv) {
       for (int k = 0; k < np; ++k) {
         const auto& [p, c] = processos[static_cast<size_t>(k) * processos.size() / np];
         const QString novoCliente = novo.value(c);
-        MudarCodigoProcesso(d, QLatin1Char('z') + p, novoCliente + QLatin1Char('.') + p.section(QLatin1Char('.'), 1, 1),
+        MudarCodigoProcesso(d, QLatin1Char('z') + p,
+                            novoCliente + QLatin1Char('.') + p.section(QLatin1Char('.'), 1, 1),
                             QStringLiteral("tmp_"), QLatin1Char('z') + c, novoCliente, true);
       }
       porProcesso = t.elapsed() / 1000.0 / np;
@@ -266,9 +295,11 @@ int main(int argc, char** argv) {
       }
       porCliente = t.elapsed() / 1000.0 / nc;
     }
-    const double a = porProcesso * static_cast<double>(processos.size()) + porCliente * static_cast<double>(clientes.size());
+    const double a = porProcesso * static_cast<double>(processos.size()) +
+                     porCliente * static_cast<double>(clientes.size());
     out << "(a) code by code: " << porProcesso * 1000 << " ms per process, " << porCliente * 1000
-        << " ms per client; every merged code extrapolated: " << a << " s (" << a / 3600.0 << " h)" << Qt::endl;
+        << " ms per client; every merged code extrapolated: " << a << " s (" << a / 3600.0 << " h)"
+        << Qt::endl;
 
     // (b) the bulk limit: the staged rows into the live tables, one statement per table.
     double b = 0;
@@ -278,8 +309,9 @@ int main(int argc, char** argv) {
       for (const QString& tabela : prep.tabelas) {
         QStringList colunas = ListarCampos(d, tabela);
         const QStringList automaticas =
-            Coluna(d, QStringLiteral("select column_name from information_schema.columns where table_schema = "
-                                     "database() and table_name = ? and extra like '%auto_increment%'"),
+            Coluna(d,
+                   QStringLiteral("select column_name from information_schema.columns where table_schema = "
+                                  "database() and table_name = ? and extra like '%auto_increment%'"),
                    {tabela});
         for (const QString& c : automaticas) colunas.removeAll(c);
         QStringList citadas;
@@ -300,8 +332,12 @@ int main(int argc, char** argv) {
     defD.WriteToINI(aplicacao.filePath(QStringLiteral("tabrivo.ini")));
     const QString temporaria = centralD + QStringLiteral("/temporaria");
     QDir().mkpath(temporaria);
-    QStringList argumentos{QStringLiteral("juntar-clientes"), QStringLiteral("--origem"), bdOrigem,
-                           QStringLiteral("--pasta-documentos"), raizO, QStringLiteral("--pasta-temporaria"),
+    QStringList argumentos{QStringLiteral("juntar-clientes"),
+                           QStringLiteral("--origem"),
+                           bdOrigem,
+                           QStringLiteral("--pasta-documentos"),
+                           raizO,
+                           QStringLiteral("--pasta-temporaria"),
                            temporaria};
     for (const QString& g : kGestores) argumentos << QStringLiteral("--gestor") << g;
     QStringList pastas;
@@ -322,9 +358,15 @@ int main(int argc, char** argv) {
           linhasPrevistas += c[1].toLongLong();
         }
       }
-      out << "(c) preview (--simular): " << t.elapsed() / 1000.0 << " s; " << linhasPrevistas << " rows to publish (the "
-          << "staging above holds " << prep.linhas << "), " << pastas.size() << " folders to copy" << Qt::endl;
+      out << "(c) preview (--simular): " << t.elapsed() / 1000.0 << " s; " << linhasPrevistas
+          << " rows to publish (the "
+          << "staging above holds " << prep.linhas << "), " << pastas.size() << " folders to copy"
+          << Qt::endl;
     }
+
+    // Written files waiting for the disk would slow whichever copy comes next: each copy starts
+    // with none.
+    QProcess::execute(QStringLiteral("sync"), {});
 
     // (d) one cp -r of the same folders (each kept under its path, as their names repeat).
     double dCp = 0;
@@ -332,14 +374,16 @@ int main(int argc, char** argv) {
       QTemporaryDir destino(centralD + QStringLiteral("/cp-XXXXXX"));
       t.restart();
       if (!pastas.isEmpty() &&
-          QProcess::execute(QStringLiteral("cp"), QStringList{QStringLiteral("-r"), QStringLiteral("--parents"),
-                                                              QStringLiteral("--")} +
-                                                      pastas + QStringList{destino.path() + QLatin1Char('/')}) != 0)
+          QProcess::execute(
+              QStringLiteral("cp"),
+              QStringList{QStringLiteral("-r"), QStringLiteral("--parents"), QStringLiteral("--")} + pastas +
+                  QStringList{destino.path() + QLatin1Char('/')}) != 0)
         throw ErroTabrivo(QStringLiteral("cp failed"));
       dCp = t.elapsed() / 1000.0;
     }
     out << "(d) one cp -r of the " << pastas.size() << " folders: " << dCp << " s" << Qt::endl;
 
+    QProcess::execute(QStringLiteral("sync"), {});
     std::vector<std::pair<double, QString>> linhas;
     t.restart();
     bench::Tabrivoctl(aplicacao.path(), QStringList{QStringLiteral("--sim")} + argumentos,
@@ -356,7 +400,8 @@ int main(int argc, char** argv) {
     if (inicioPastas >= 0 && fimPastas < 0) fimPastas = c;
     const double cPastas = inicioPastas < 0 ? 0 : fimPastas - inicioPastas;
     const double cBd = c - cPastas;
-    out << "(c) tabrivoctl juntar-clientes: " << c << " s; database " << cBd << " s, folders " << cPastas << " s ("
+    out << "(c) tabrivoctl juntar-clientes: " << c << " s; database " << cBd << " s, folders " << cPastas
+        << " s ("
         << Numero(d, QStringLiteral("select count(*) from clientes where codcliente regexp '^[0-9]+$'"))
         << " clients merged)" << Qt::endl;
     for (const auto& [s, linha] : linhas)

@@ -231,7 +231,8 @@ void frmJuntarClientes::Init() {
 }
 
 void frmJuntarClientes::MostrarNumeracao() {
-  const int digitos = ObterTotal(ligacao_, QStringLiteral("DigitosCodCliente"), QStringLiteral("configescritorio")).toInt();
+  const int digitos =
+      ObterTotal(ligacao_, QStringLiteral("DigitosCodCliente"), QStringLiteral("configescritorio")).toInt();
   // The highest of the numeric client codes: the next client's number follows it.
   const qint64 maximo = ObterTotal(ligacao_, QStringLiteral("max(cast(codcliente as unsigned))"),
                                    QStringLiteral("clientes"), QStringLiteral("codcliente regexp '^[0-9]+$'"))
@@ -287,7 +288,8 @@ ParametrosJuntarClientes frmJuntarClientes::Parametros() const {
   p.definicoes = LigacaoBD();
   p.bdOrigem = cbOrigem_->currentText();
   for (int i = 0; i < lstResponsaveis_->count(); ++i)
-    if (lstResponsaveis_->item(i)->isSelected()) p.gestores << lstResponsaveis_->item(i)->data(Qt::UserRole).toString();
+    if (lstResponsaveis_->item(i)->isSelected())
+      p.gestores << lstResponsaveis_->item(i)->data(Qt::UserRole).toString();
   p.pastaDocumentos = txtPastaDocumentos_->text().trimmed();
   p.pastaTemporaria = txtPastaTemporaria_->text().trimmed();
   p.raizDocumentos = SistemaFicheiros::RaizDocumentos(p.definicoes.CaminhoCentral());

@@ -232,7 +232,8 @@ int main(int argc, char** argv) {
     if (auto* origem = Filho<QComboBox>(juntar, "cbOrigem")) origem->setCurrentText(LigacaoBD().Basedados());
     if (auto* lista = Filho<QListWidget>(juntar, "lstResponsaveis"))
       for (int i = 0; i < lista->count() && i < 2; ++i) lista->item(i)->setSelected(true);
-    Filho<QLineEdit>(juntar, "txtPastaDocumentos")->setText(QStringLiteral("/srv/outra-empresa/documentos/pendentes"));
+    Filho<QLineEdit>(juntar, "txtPastaDocumentos")
+        ->setText(QStringLiteral("/srv/outra-empresa/documentos/pendentes"));
     Filho<QLineEdit>(juntar, "txtPastaTemporaria")->setText(QStringLiteral("/tmp/juncao"));
     Esperar(300);
     Fotografar(&principal, QStringLiteral("frmJuntarClientes"));

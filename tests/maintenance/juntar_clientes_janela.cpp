@@ -53,14 +53,16 @@ class JuntarClientesJanela : public numeracao::NumeracaoTeste {
     origem = &NovaInstalacao(QStringLiteral("origem"));
     Ligacao& o = origem->ligacao;
     Executar(o, QStringLiteral("insert into configescritorio (Nome) values ('Origem')"));
-    for (const QString& g : {kAna, kBruno}) Executar(o, QStringLiteral("insert into configadvogados (Nome) values (?)"), {g});
+    for (const QString& g : {kAna, kBruno})
+      Executar(o, QStringLiteral("insert into configadvogados (Nome) values (?)"), {g});
     const std::pair<const char*, QString> clientes[] = {{"0001", kAna}, {"0003", kAna}, {"0002", kBruno}};
     for (const auto& [c, g] : clientes) {
       const QString cli = QString::fromLatin1(c);
       Executar(o, QStringLiteral("insert into clientes (codcliente, nome, gestor) values (?, ?, ?)"),
                {cli, QStringLiteral("Cliente de origem ") + cli, g});
-      Executar(o, QStringLiteral("insert into processos (codprocesso, codcliente, responsavel) values (?, ?, ?)"),
-               {cli + QStringLiteral(".01"), cli, g});
+      Executar(
+          o, QStringLiteral("insert into processos (codprocesso, codcliente, responsavel) values (?, ?, ?)"),
+          {cli + QStringLiteral(".01"), cli, g});
       EscreverFicheiro(origem->raiz + QStringLiteral("/%1/%1.01/peca.txt").arg(cli), cli.toUtf8());
       EscreverFicheiro(origem->raiz + QStringLiteral("/%1/GERAL/geral.txt").arg(cli), cli.toUtf8());
     }
@@ -99,9 +101,10 @@ TEST_F(JuntarClientesJanela, ControlosLegendasEPreparacao) {
   frmJuntarClientes janela(&interacao);
   janela.Init();
   EXPECT_EQ(janela.windowTitle(), QStringLiteral("Juntar Clientes e Processos de outra Base de Dados"));
-  EXPECT_EQ(Controlo<QLabel>(janela, "Label2")->text(),
-            QStringLiteral("Antes de efectuar a junção deve fazer a reposição da cópia de segurança  da outra "
-                           "empresa, com um nome alternativo."));
+  EXPECT_EQ(
+      Controlo<QLabel>(janela, "Label2")->text(),
+      QStringLiteral("Antes de efectuar a junção deve fazer a reposição da cópia de segurança  da outra "
+                     "empresa, com um nome alternativo."));
   const std::pair<const char*, const char*> frames[] = {
       {"Frame1", "Origem"}, {"Frame2", "Responsáveis"}, {"Frame3", "Numeração"}};
   for (const auto& [n, t] : frames) EXPECT_EQ(Controlo<QGroupBox>(janela, n)->title(), QString::fromUtf8(t));
@@ -114,10 +117,9 @@ TEST_F(JuntarClientesJanela, ControlosLegendasEPreparacao) {
       {"Label7", "Guardar o codigo antigo no campo (Clientes):"},
       {"Label6", "Guardar o codigo antigo no campo (Processos):"}};
   for (const auto& [n, t] : etiquetas) EXPECT_EQ(Controlo<QLabel>(janela, n)->text(), QString::fromUtf8(t));
-  const std::pair<const char*, const char*> botoes[] = {{"Command1", "..."},    {"Command4", "..."},
-                                                        {"Command5", "Todos"},  {"Command6", "Nenhum"},
-                                                        {"Command3", "Processar"}, {"Command2", "Sair"},
-                                                        {"cmdSimular", "Simular"}};
+  const std::pair<const char*, const char*> botoes[] = {
+      {"Command1", "..."},       {"Command4", "..."},  {"Command5", "Todos"},    {"Command6", "Nenhum"},
+      {"Command3", "Processar"}, {"Command2", "Sair"}, {"cmdSimular", "Simular"}};
   for (const auto& [n, t] : botoes) EXPECT_EQ(Controlo<QPushButton>(janela, n)->text(), QString::fromUtf8(t));
   EXPECT_TRUE(Controlo<QLabel>(janela, "lblBaseDadosOrigem")->text().isEmpty());
   EXPECT_TRUE(Controlo<QLabel>(janela, "lblMsg")->text().isEmpty());
@@ -232,15 +234,19 @@ TEST_F(JuntarClientesJanela, SimularDepoisProcessar) {
       << interacao.Textos().join('\n').toStdString();
   // Ana's clients on new five-digit codes after 00041, in the order of their old codes.
   const QStringList novos = LinhasConsulta(
-      ligacao, QStringLiteral("select codcliente from clientes where nome like 'Cliente de origem%' order by nome"));
+      ligacao,
+      QStringLiteral("select codcliente from clientes where nome like 'Cliente de origem%' order by nome"));
   ASSERT_EQ(novos.size(), 2);
   EXPECT_LT(QStringLiteral("00041"), novos[0]);
   EXPECT_LT(novos[0], novos[1]);
   EXPECT_EQ(novos[1].size(), 5);
-  EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select codprocesso, codcliente from processos order by 1")),
-            (QStringList{novos[0] + ".01|" + novos[0], novos[1] + ".01|" + novos[1]}));
-  EXPECT_EQ(numeracao::LerConteudo(raiz + QStringLiteral("/%1/%1.01/peca.txt").arg(novos[0])), QByteArray("0001"));
-  EXPECT_EQ(numeracao::LerConteudo(raiz + QStringLiteral("/%1/GERAL/geral.txt").arg(novos[1])), QByteArray("0003"));
+  EXPECT_EQ(
+      LinhasConsulta(ligacao, QStringLiteral("select codprocesso, codcliente from processos order by 1")),
+      (QStringList{novos[0] + ".01|" + novos[0], novos[1] + ".01|" + novos[1]}));
+  EXPECT_EQ(numeracao::LerConteudo(raiz + QStringLiteral("/%1/%1.01/peca.txt").arg(novos[0])),
+            QByteArray("0001"));
+  EXPECT_EQ(numeracao::LerConteudo(raiz + QStringLiteral("/%1/GERAL/geral.txt").arg(novos[1])),
+            QByteArray("0003"));
   EXPECT_EQ(QDir(raiz).entryList(QDir::Dirs | QDir::NoDotAndDotDot), novos);
   auto* mensagem = Controlo<QLabel>(*janela, "lblMsg");
   EXPECT_TRUE(QTest::qWaitFor([&] { return !mensagem->text().isEmpty(); }, 5000));
@@ -290,8 +296,10 @@ TEST_F(JuntarClientesJanela, JuncaoInterrompidaContinuadaPelaJanela) {
   processar(Resposta::Sim);
   EXPECT_EQ(interacao.Textos().value(interacao.mensagens.size() - 1), kTerminado)
       << interacao.Textos().join('\n').toStdString();
-  EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select count(*) from clientes where nome like 'Cliente de origem%'")),
-            QStringList{"2"});
+  EXPECT_EQ(
+      LinhasConsulta(ligacao,
+                     QStringLiteral("select count(*) from clientes where nome like 'Cliente de origem%'")),
+      QStringList{"2"});
   EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select count(*) from processos")), QStringList{"2"});
 
   const auto terminada = FotoBaseDados(ligacao);

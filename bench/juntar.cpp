@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -186,6 +187,57 @@ QStringList SaidaTabrivoctl(const QString& pastaAplicacao, const QStringList& ar
     throw ErroTabrivo(argumentos.value(0) + QStringLiteral(" failed: ") +
                       QString::fromUtf8(ctl.readAllStandardError()));
   return QString::fromUtf8(ctl.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A run of tabrivoctl with the lines of its error stream and of its run log (the newest
+// prefixo*.log of the application folder, read as it grows), each with the seconds since the
+// start.
+struct Execucao {
+  std::vector<std::pair<double, QString>> erros, registo;
+};
+
+Execucao CorrerComRegisto(const QString& pastaAplicacao, const QStringList& argumentos,
+                          const QString& prefixo) {
+  Execucao r;
+  QProcess ctl;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TABRIVO_PASTA"), pastaAplicacao);
+  env.insert(QStringLiteral("TABRIVO_ADMIN_PASSWORD"), QStringLiteral("pilum"));
+  ctl.setProcessEnvironment(env);
+  ctl.setReadChannel(QProcess::StandardError);
+  QFile log;
+  QByteArray resto;
+  QElapsedTimer t;
+  t.start();
+  auto lerRegisto = [&] {
+    if (!log.isOpen()) {
+      const QStringList logs =
+          QDir(pastaAplicacao).entryList({prefixo + QStringLiteral("*.log")}, QDir::Files, QDir::Time);
+      if (logs.isEmpty()) return;
+      log.setFileName(QDir(pastaAplicacao).filePath(logs.first()));
+      if (!log.open(QIODevice::ReadOnly)) return;
+    }
+    resto += log.readAll();
+    qsizetype fim;
+    while ((fim = resto.indexOf('\n')) >= 0) {
+      r.registo.emplace_back(t.elapsed() / 1000.0, QString::fromLatin1(resto.left(fim)).trimmed());
+      resto.remove(0, fim + 1);
+    }
+  };
+  ctl.start(QStringLiteral(TABRIVOCTL), argumentos);
+  QString ultima;
+  while (ctl.state() != QProcess::NotRunning || ctl.canReadLine()) {
+    ctl.waitForReadyRead(20);
+    while (ctl.canReadLine()) {
+      ultima = QString::fromUtf8(ctl.readLine()).trimmed();
+      r.erros.emplace_back(t.elapsed() / 1000.0, ultima);
+    }
+    lerRegisto();
+  }
+  lerRegisto();
+  if (ctl.exitStatus() != QProcess::NormalExit || ctl.exitCode() != 0)
+    throw ErroTabrivo(argumentos.value(0) + QStringLiteral(" failed: ") + ultima);
+  return r;
 }
 
 void ApagarCopias(Ligacao& d, const QStringList& tabelas) {
@@ -384,26 +436,24 @@ int main(int argc, char** argv) {
     out << "(d) one cp -r of the " << pastas.size() << " folders: " << dCp << " s" << Qt::endl;
 
     QProcess::execute(QStringLiteral("sync"), {});
-    std::vector<std::pair<double, QString>> linhas;
     t.restart();
-    bench::Tabrivoctl(aplicacao.path(), QStringList{QStringLiteral("--sim")} + argumentos,
-                      [&](const QString& linha, double s) { linhas.emplace_back(s, linha); });
+    const Execucao execucao = CorrerComRegisto(
+        aplicacao.path(), QStringList{QStringLiteral("--sim")} + argumentos, QStringLiteral("JUNCAO_"));
     const double c = t.elapsed() / 1000.0;
-    // The folder part: from the first line about a client's folders to the first line after
-    // them.
+    // The folder part, by the run log: from the first client's folders ("old => new") to the
+    // start of the publishing.
     double inicioPastas = -1, fimPastas = -1;
-    for (const auto& [s, linha] : linhas) {
-      const bool pasta = linha.startsWith(QLatin1String("Pastas do cliente"));
-      if (pasta && inicioPastas < 0) inicioPastas = s;
-      if (!pasta && inicioPastas >= 0 && fimPastas < 0) fimPastas = s;
+    for (const auto& [s, linha] : execucao.registo) {
+      if (inicioPastas < 0 && linha.contains(QLatin1String(" => "))) inicioPastas = s;
+      if (fimPastas < 0 && linha.startsWith(QLatin1String("A passar informa"))) fimPastas = s;
     }
-    if (inicioPastas >= 0 && fimPastas < 0) fimPastas = c;
-    const double cPastas = inicioPastas < 0 ? 0 : fimPastas - inicioPastas;
+    const double cPastas = inicioPastas < 0 || fimPastas < 0 ? 0 : fimPastas - inicioPastas;
     const double cBd = c - cPastas;
     out << "(c) tabrivoctl juntar-clientes: " << c << " s; database " << cBd << " s, folders " << cPastas
         << " s ("
         << Numero(d, QStringLiteral("select count(*) from clientes where codcliente regexp '^[0-9]+$'"))
         << " clients merged)" << Qt::endl;
+    const auto& linhas = execucao.erros;
     for (const auto& [s, linha] : linhas)
       if (qEnvironmentVariableIsSet("TABRIVO_BENCH_LINHAS")) out << "    " << s << "  " << linha << Qt::endl;
 

@@ -88,9 +88,17 @@ bool Juncao::CriarCopias() {
     const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), origem_, t);
     if (colunas.isEmpty()) continue;
     const RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
+    // Each merged row numbered in the origin's order: its new identifier will be the live
+    // table's highest at publishing plus this number.
+    QString numero;
+    if (!id.isEmpty())
+      numero = QStringLiteral(", row_number() over (order by ") +
+               (colunas.contains(CitarNome(id)) ? QStringLiteral("t.") + CitarNome(id) : QStringLiteral("null")) +
+               QLatin1Char(')');
     Sql s;
     s << QStringLiteral("insert into ") << copia << QStringLiteral(" (") << colunas.join(QStringLiteral(", "))
-      << QStringLiteral(") select t.") << colunas.join(QStringLiteral(", t.")) << QStringLiteral(" from ") << Origem(t)
+      << (id.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select t.")
+      << colunas.join(QStringLiteral(", t.")) << numero << QStringLiteral(" from ") << Origem(t)
       << QStringLiteral(" t where ") << g.condicao;
     tabrivo::Executar(l_, s.texto, s.valores);
   }
@@ -180,6 +188,23 @@ bool Juncao::ConverterCopias() {
           break;
       }
     }
+  }
+  // Links among merged rows: the number of the row they point at (cleared when it was not
+  // merged: in the target the old identifier would name an unrelated row; 0 is no link).
+  for (const LigacaoId& g : LigacoesIdentificadores()) {
+    if (!TabelasDestino().contains(g.tabela) || !TabelasDestino().contains(g.alvo) ||
+        !ExisteCampo(l_, Copia(g.alvo), kIdNovo))
+      continue;
+    auto campo = [&](const QString& tabela, const QString& nome) {
+      for (const QString& c : ListarColunas(l_, Copia(tabela)))
+        if (c.compare(nome, Qt::CaseInsensitive) == 0) return c;
+      return QString();
+    };
+    const QString de = campo(g.tabela, g.campo), para = campo(g.alvo, g.campoAlvo);
+    if (de.isEmpty() || para.isEmpty()) continue;
+    sql << QStringLiteral("update %1 a left join %2 b on b.%3 = a.%4 set a.%4 = b.%5 where a.%4 is not null and a.%4 <> 0")
+               .arg(CitarNome(Copia(g.tabela)), CitarNome(Copia(g.alvo)), CitarNome(para), CitarNome(de),
+                    CitarNome(kIdNovo));
   }
   const qint64 total = sql.size();
   return EmTransacao(l_, [&] {

@@ -5,9 +5,10 @@
 #include "maintenance/JuntarClientesInterno.h"
 
 // The staging copies: each merged table copied from the origin into "tmp_" + its name (made
-// like the target's table) with only the merged rows, then every code in them converted to
-// its new code, set-based: one statement per table and column against the mapping, all in
-// one transaction, so a copy is never half converted.
+// like the target's table) with only the merged rows, every code column taking its new code
+// on the way (one insert per table, each code looked up in the mapping by its index). Then,
+// in one transaction, so a copy is never half converted: the stored paths' code segments
+// (one statement per path column and segment) and the links among merged rows.
 
 namespace tabrivo::juntarclientes::interno {
 
@@ -53,8 +54,77 @@ QString Juncao::Autoincremento(const QString& tabela) {
   return q.next() ? Texto(q.value(0)) : QString();
 }
 
+QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colunas) {
+  const TabelaCodigos* tc = TabelaDoCatalogo(tabela);
+  QStringList valores;
+  for (const QString& c : colunas) valores << QStringLiteral("t.") + c;
+  if (tc == nullptr) return valores;
+  const Colacao mc = LerColacao(l_, kMapaClientes, QStringLiteral("codcliente1"));
+  const Colacao mp = LerColacao(l_, kMapaProcessos, QStringLiteral("codprocesso1"));
+  // The new code of a value of the origin's column; the value itself when it has none.
+  auto novo = [&](const QString& campo, const QString& expr, bool cliente) {
+    return QStringLiteral("(select m.%1 from %2 m where m.%3 = %4)")
+        .arg(cliente ? QStringLiteral("codcliente2") : QStringLiteral("codprocesso2"),
+             CitarNome(cliente ? kMapaClientes : kMapaProcessos),
+             cliente ? QStringLiteral("codcliente1") : QStringLiteral("codprocesso1"),
+             ComoPlano(expr, LerColacao(origem_, tabela, campo), cliente ? mc : mp));
+  };
+  auto indice = [&](const QString& nome) {
+    for (qsizetype k = 0; k < colunas.size(); ++k)
+      if (colunas[k].compare(CitarNome(nome), Qt::CaseInsensitive) == 0) return k;
+    return qsizetype(-1);
+  };
+  // The old code kept in the chosen column, as the origin holds it.
+  auto antigo = [&](const QString& campoAntigo, const char* codigo) {
+    if (campoAntigo.isEmpty()) return;
+    const qsizetype k = indice(QString::fromLatin1(codigo));
+    if (k < 0) return;
+    const QString expr = valores[k];
+    qsizetype j = indice(campoAntigo);
+    if (j < 0) {
+      colunas << NomeCampo(l_, Copia(tabela), campoAntigo);
+      valores << expr;
+    } else {
+      valores[j] = expr;
+    }
+  };
+  if (tabela == QLatin1String("clientes")) antigo(p_.campoClientes, "codcliente");
+  if (tabela == QLatin1String("processos")) antigo(p_.campoProcessos, "codprocesso");
+  for (const ColunaCodigo& col : tc->colunas) {
+    const qsizetype k = indice(QString::fromLatin1(col.campo));
+    if (k < 0) continue;
+    const QString campo = colunas[k].mid(1).chopped(1).replace(QStringLiteral("``"), QStringLiteral("`"));
+    const QString e = QStringLiteral("t.") + colunas[k];
+    switch (col.tipo) {
+      case TipoCodigo::Cliente:
+      case TipoCodigo::Processo:
+        valores[k] = QStringLiteral("coalesce(%1, %2)").arg(novo(campo, e, col.tipo == TipoCodigo::Cliente), e);
+        break;
+      case TipoCodigo::Conta:
+        valores[k] = QStringLiteral("case when left(%1, 1) = 'C' then coalesce(concat('C', %2), %1) else %1 end")
+                         .arg(e, novo(campo, QStringLiteral("substring(") + e + QStringLiteral(", 2)"), true));
+        break;
+      case TipoCodigo::Nota: {
+        const qsizetype tb = indice(QStringLiteral("tabela"));
+        if (tb < 0) break;
+        const QString dono = QStringLiteral("t.") + colunas[tb];
+        valores[k] = QStringLiteral("case %1 when 'clientes' then coalesce(%2, %4) when 'processos' then coalesce(%3, %4) "
+                                    "else %4 end")
+                         .arg(dono, novo(campo, e, true), novo(campo, e, false), e);
+        break;
+      }
+      case TipoCodigo::Caminho:
+        break;
+    }
+  }
+  return valores;
+}
+
 bool Juncao::CriarCopias() {
   Log(QStringLiteral("Processar clientes..."));
+  // Statistics of the filled mapping, or the optimiser takes it for empty and scans it for
+  // every row it looks up.
+  tabrivo::Executar(l_, QStringLiteral("analyze table %1, %2").arg(CitarNome(kMapaClientes), CitarNome(kMapaProcessos)));
   const Conjuntos c = ConjuntosDoMapa();
   QStringList tabelas;
   for (const QString& t : TabelasJuntadas())
@@ -88,9 +158,19 @@ bool Juncao::CriarCopias() {
     const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), origem_, t);
     if (colunas.isEmpty()) continue;
     const RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
+    // Each merged row numbered in the origin's order: its new identifier will be the live
+    // table's highest at publishing plus this number.
+    QString numero;
+    if (!id.isEmpty())
+      numero = QStringLiteral(", row_number() over (order by ") +
+               (colunas.contains(CitarNome(id)) ? QStringLiteral("t.") + CitarNome(id) : QStringLiteral("null")) +
+               QLatin1Char(')');
+    QStringList destino = colunas;
+    const QStringList valores = ValoresConvertidos(t, destino);
     Sql s;
-    s << QStringLiteral("insert into ") << copia << QStringLiteral(" (") << colunas.join(QStringLiteral(", "))
-      << QStringLiteral(") select t.") << colunas.join(QStringLiteral(", t.")) << QStringLiteral(" from ") << Origem(t)
+    s << QStringLiteral("insert into ") << copia << QStringLiteral(" (") << destino.join(QStringLiteral(", "))
+      << (id.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select ")
+      << valores.join(QStringLiteral(", ")) << numero << QStringLiteral(" from ") << Origem(t)
       << QStringLiteral(" t where ") << g.condicao;
     tabrivo::Executar(l_, s.texto, s.valores);
   }
@@ -105,9 +185,6 @@ bool Juncao::ConverterCopias() {
   const Colacao mc = LerColacao(l_, kMapaClientes, QStringLiteral("codcliente1"));
   const Colacao mp = LerColacao(l_, kMapaProcessos, QStringLiteral("codprocesso1"));
   const QString mapaC = CitarNome(kMapaClientes), mapaP = CitarNome(kMapaProcessos);
-  // Statistics of the filled mapping, or the optimiser takes it for empty and scans it for
-  // every row of a copy.
-  tabrivo::Executar(l_, QStringLiteral("analyze table %1, %2").arg(mapaC, mapaP));
   QStringList sql;
   for (const QString& t : TabelasJuntadas()) {
     const TabelaCodigos* tc = TabelaDoCatalogo(t);
@@ -140,46 +217,23 @@ bool Juncao::ConverterCopias() {
                             "%5, m.codcliente2, %6) where %7")
                  .arg(copia, mapaC, como(c, Segmento(e, 2), mc), e, kBarra, Resto(e, 2), pendente);
     }
-    for (const ColunaCodigo& col : tc->colunas) {
-      const QString c = campo(col.campo);
-      if (c.isEmpty()) continue;
-      const QString e = QStringLiteral("t.") + CitarNome(c);
-      switch (col.tipo) {
-        case TipoCodigo::Cliente: {
-          QString antigo;
-          if (t == QLatin1String("clientes") && !p_.campoClientes.isEmpty())
-            antigo = QStringLiteral("t.") + NomeCampo(l_, Copia(t), p_.campoClientes) + QStringLiteral(" = m.codcliente1, ");
-          sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codcliente1 set %4%5 = m.codcliente2")
-                     .arg(copia, mapaC, como(c, e, mc), antigo, e);
-          break;
-        }
-        case TipoCodigo::Processo: {
-          QString antigo;
-          if (t == QLatin1String("processos") && !p_.campoProcessos.isEmpty())
-            antigo = QStringLiteral("t.") + NomeCampo(l_, Copia(t), p_.campoProcessos) + QStringLiteral(" = m.codprocesso1, ");
-          sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codprocesso1 set %4%5 = m.codprocesso2")
-                     .arg(copia, mapaP, como(c, e, mp), antigo, e);
-          break;
-        }
-        case TipoCodigo::Conta:
-          sql << QStringLiteral("update %1 t straight_join %2 m on left(%3, 1) = 'C' and %4 = m.codcliente1 set %3 = "
-                                "concat('C', m.codcliente2)")
-                     .arg(copia, mapaC, e, como(c, QStringLiteral("substring(") + e + QStringLiteral(", 2)"), mc));
-          break;
-        case TipoCodigo::Nota: {
-          const QString tb = campo("tabela");
-          if (tb.isEmpty()) break;
-          sql << QStringLiteral("update %1 t straight_join %2 m on t.%3 = 'clientes' and %4 = m.codcliente1 set %5 = m.codcliente2")
-                     .arg(copia, mapaC, CitarNome(tb), como(c, e, mc), e);
-          sql << QStringLiteral("update %1 t straight_join %2 m on t.%3 = 'processos' and %4 = m.codprocesso1 set %5 = "
-                                "m.codprocesso2")
-                     .arg(copia, mapaP, CitarNome(tb), como(c, e, mp), e);
-          break;
-        }
-        case TipoCodigo::Caminho:
-          break;
-      }
-    }
+  }
+  // Links among merged rows: the number of the row they point at (cleared when it was not
+  // merged: in the target the old identifier would name an unrelated row; 0 is no link).
+  for (const LigacaoId& g : LigacoesIdentificadores()) {
+    if (!TabelasDestino().contains(g.tabela) || !TabelasDestino().contains(g.alvo) ||
+        !ExisteCampo(l_, Copia(g.alvo), kIdNovo))
+      continue;
+    auto campo = [&](const QString& tabela, const QString& nome) {
+      for (const QString& c : ListarColunas(l_, Copia(tabela)))
+        if (c.compare(nome, Qt::CaseInsensitive) == 0) return c;
+      return QString();
+    };
+    const QString de = campo(g.tabela, g.campo), para = campo(g.alvo, g.campoAlvo);
+    if (de.isEmpty() || para.isEmpty()) continue;
+    sql << QStringLiteral("update %1 a left join %2 b on b.%3 = a.%4 set a.%4 = b.%5 where a.%4 is not null and a.%4 <> 0")
+               .arg(CitarNome(Copia(g.tabela)), CitarNome(Copia(g.alvo)), CitarNome(para), CitarNome(de),
+                    CitarNome(kIdNovo));
   }
   const qint64 total = sql.size();
   return EmTransacao(l_, [&] {

@@ -102,6 +102,9 @@ class Juncao {
   bool ConverterCopias();  // false when stopped on request
   QStringList ColunasComunsCitadas(Ligacao& a, const QString& ta, Ligacao& b, const QString& tb);
   QString Autoincremento(const QString& tabela);
+  // The select list of a staging insert from the origin (alias t) with every code already
+  // its new code; colunas (quoted) may gain the column that keeps the old code.
+  QStringList ValoresConvertidos(const QString& tabela, QStringList& colunas);
 
   // ---- folders (JuntarClientesPastas.cpp)
   bool CopiarPastas();  // false when stopped on request

@@ -99,43 +99,39 @@ bool Juncao::Publicar() {
   }
   const qint64 total = tabelas.size() + 1;
   r_.tabelas.clear();
+  qint64 n = 0;
   const bool feito = EmTransacao(l_, [&] {
-    // New identifiers after the live table's highest, in the origin's order.
-    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
-      const qint64 base =
-          ObterTotal(l_, QStringLiteral("coalesce(max(%1), 0)").arg(CitarNome(it.value())), CitarNome(it.key()))
-              .toLongLong();
-      tabrivo::Executar(l_, QStringLiteral("set @juncao_id = ?"), {base});
-      tabrivo::Executar(l_, QStringLiteral("update %1 set %2 = (@juncao_id := @juncao_id + 1) order by %3")
-                                .arg(CitarNome(Copia(it.key())), CitarNome(kIdNovo), CitarNome(it.value())));
-    }
-    // Links among merged rows follow; a link to a row not merged is cleared.
-    for (const LigacaoId& g : LigacoesIdentificadores()) {
-      if (!ids.contains(g.alvo) || !tabelas.contains(g.tabela)) continue;
-      const QString campo = Campo(ListarColunas(l_, Copia(g.tabela)), g.campo);
-      const QString alvo = Campo(ListarColunas(l_, Copia(g.alvo)), g.campoAlvo);
-      if (campo.isEmpty() || alvo.isEmpty()) continue;
-      tabrivo::Executar(l_, QStringLiteral("update %1 a left join %2 b on b.%3 = a.%4 set a.%4 = b.%5 where a.%4 is "
-                                           "not null and a.%4 <> 0")
-                                .arg(CitarNome(Copia(g.tabela)), CitarNome(Copia(g.alvo)), CitarNome(alvo),
-                                     CitarNome(campo), CitarNome(kIdNovo)));
-    }
-    qint64 n = 0;
+    // Each table's highest identifier, read inside the transaction.
+    QHash<QString, qint64> bases;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+      bases.insert(it.key(), ObterTotal(l_, QStringLiteral("coalesce(max(%1), 0)").arg(CitarNome(it.value())),
+                                        CitarNome(it.key()))
+                                 .toLongLong());
     for (const QString& t : tabelas) {
       i_.Progresso(QStringLiteral("A passar a tabela %1 (%2 de %3)").arg(t).arg(n + 1).arg(total), n, total);
       ++n;
-      QStringList colunas = ColunasComunsCitadas(l_, Copia(t), l_, t);
-      QStringList origem = colunas;
-      if (ids.contains(t)) {
-        const QString id = CitarNome(ids.value(t));
-        const qsizetype k = colunas.indexOf(id);
-        if (k >= 0) origem[k] = CitarNome(kIdNovo);
-      }
+      const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), l_, t);
       if (colunas.isEmpty()) continue;
+      // The identifier and the links take their table's highest plus the row's number.
+      QStringList valores = colunas;
+      QVariantList bind;
+      for (qsizetype k = 0; k < colunas.size(); ++k) {
+        if (ids.contains(t) && colunas[k] == CitarNome(ids.value(t))) {
+          valores[k] = QStringLiteral("? + ") + CitarNome(kIdNovo);
+          bind << bases.value(t);
+          continue;
+        }
+        for (const LigacaoId& g : LigacoesIdentificadores())
+          if (g.tabela == t && ids.contains(g.alvo) && colunas[k].compare(CitarNome(g.campo), Qt::CaseInsensitive) == 0) {
+            valores[k] = QStringLiteral("case when %1 is null or %1 = 0 then %1 else ? + %1 end").arg(colunas[k]);
+            bind << bases.value(g.alvo);
+          }
+      }
       const qint64 linhas = ExecutarAlteracao(
           l_, QStringLiteral("insert into %1 (%2) select %3 from %4")
-                  .arg(CitarNome(t), colunas.join(QStringLiteral(", ")), origem.join(QStringLiteral(", ")),
-                       CitarNome(Copia(t))));
+                  .arg(CitarNome(t), colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")),
+                       CitarNome(Copia(t))),
+          bind);
       r_.tabelas.push_back({t, linhas});
     }
     i_.Progresso(QStringLiteral("A copiar os gestores"), n, total);

@@ -74,12 +74,12 @@ QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colun
       if (colunas[k].compare(CitarNome(nome), Qt::CaseInsensitive) == 0) return k;
     return qsizetype(-1);
   };
-  // The old code kept in the chosen column, as the origin holds it.
+  // The old code kept in the chosen column as the record's work code: "z" + the origin's code.
   auto antigo = [&](const QString& campoAntigo, const char* codigo) {
     if (campoAntigo.isEmpty()) return;
     const qsizetype k = indice(QString::fromLatin1(codigo));
     if (k < 0) return;
-    const QString expr = valores[k];
+    const QString expr = QStringLiteral("concat('z', %1)").arg(valores[k]);
     qsizetype j = indice(campoAntigo);
     if (j < 0) {
       colunas << NomeCampo(l_, Copia(tabela), campoAntigo);
@@ -239,7 +239,7 @@ bool Juncao::ConverterCopias() {
   return EmTransacao(l_, [&] {
     qint64 n = 0;
     for (const QString& s : sql) {
-      i_.Progresso(QStringLiteral("A converter os códigos (%1 de %2)").arg(n + 1).arg(total) + s.left(qEnvironmentVariableIsSet("ZZ") ? 90 : 0), n, total);
+      i_.Progresso(QStringLiteral("A converter os códigos (%1 de %2)").arg(n + 1).arg(total), n, total);
       ++n;
       tabrivo::Executar(l_, s);
     }

@@ -128,19 +128,24 @@ bool Juncao::Verificar() {
   } catch (const ErroTabrivo& e) {
     return falha(e.Descricao() + QStringLiteral(" Nada foi alterado."));
   }
-  // The old codes fit the columns that keep them.
+  // The work codes ("z" + the origin's code) fit the columns that keep them.
   for (const auto& [campo, tabela, novos] :
        {std::tuple{p_.campoClientes, QStringLiteral("clientes"), &clientes},
         std::tuple{p_.campoProcessos, QStringLiteral("processos"), &processos}}) {
     if (campo.isEmpty()) continue;
-    const int max = ObterTotal(l_, QStringLiteral("coalesce(character_maximum_length, 0)"),
+    // -1: not a column of text, which a code does not fit.
+    const int max = ObterTotal(l_, QStringLiteral("coalesce(character_maximum_length, -1)"),
                                QStringLiteral("information_schema.columns"),
                                QStringLiteral("table_schema = database() and table_name = ? and column_name = ?"),
                                {tabela, campo})
                         .toInt();
+    QStringList grandes;
     for (const Novo& n : *novos)
-      if (max > 0 && n.antigo.size() > max)
-        return falha(QStringLiteral("O código \"%1\" não cabe no campo %2 da tabela %3.").arg(n.antigo, campo, tabela));
+      if (n.antigo.toUcs4().size() + 1 > max) grandes << n.antigo;
+    if (!grandes.isEmpty())
+      return falha(QStringLiteral("Estes códigos, com o prefixo \"z\", não cabem no campo %1 da tabela %2: %3. Nada foi "
+                                  "alterado.")
+                       .arg(campo, tabela, Lista(grandes)));
   }
   // A folder of a new client code that is already there would mix another record's documents
   // with the merged ones.

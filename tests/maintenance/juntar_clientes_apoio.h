@@ -295,8 +295,11 @@ class Oraculo {
         const int i = Col(t, QString::fromLatin1(c));
         if (i >= 0 && m.contains(x[i])) x[i] = m.value(x[i]);
       };
-      if (tabela == QLatin1String("clientes")) x[Col(t, QStringLiteral("campo6"))] = x[Col(t, QStringLiteral("codcliente"))];
-      if (tabela == QLatin1String("processos")) x[Col(t, QStringLiteral("campo6"))] = x[Col(t, QStringLiteral("codprocesso"))];
+      // The old code kept as the record's work code.
+      if (tabela == QLatin1String("clientes"))
+        x[Col(t, QStringLiteral("campo6"))] = QLatin1Char('z') + x[Col(t, QStringLiteral("codcliente"))];
+      if (tabela == QLatin1String("processos"))
+        x[Col(t, QStringLiteral("campo6"))] = QLatin1Char('z') + x[Col(t, QStringLiteral("codprocesso"))];
       const TabelaCodigos* k = TabelaDoCatalogo(tabela);
       if (k && k->Tem(TipoCodigo::Cliente)) mapear("codcliente", c_);
       if (k && k->Tem(TipoCodigo::Processo)) mapear("codprocesso", p_);

@@ -76,7 +76,7 @@ TEST_F(JuntarClientesCli, SimularImprimeOMapaAsLinhasEAsPastasSemMudarNada) {
   EXPECT_TRUE(r.erros.contains(kTerminado)) << Relatorio(r);
   EXPECT_EQ(LinhasConsulta(destino->ligacao, QStringLiteral("select codcliente, campo6 from clientes where nome like "
                                                             "'Origem%' order by 1")),
-            (QStringList{QStringLiteral("00050|0001"), QStringLiteral("00051|0003"), QStringLiteral("00052|0010")}));
+            (QStringList{QStringLiteral("00050|z0001"), QStringLiteral("00051|z0003"), QStringLiteral("00052|z0010")}));
   const Foto feita = FotoBaseDados(destino->ligacao);
   const ResultadoProcesso outra = p.Correr(Argumentos({QStringLiteral("--sim")}));
   EXPECT_EQ(outra.codigo, 0) << Relatorio(outra);

@@ -106,8 +106,8 @@ TEST_F(JuntarClientesTeste, JuntaOsClientesDosGestoresEscolhidosComTudoOQueLhesP
   }
   EXPECT_GT(publicadas, 60);
   EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select codcliente, campo6 from clientes order by codcliente")),
-            (QStringList{QStringLiteral("00007|<NULL>"), QStringLiteral("00041|<NULL>"), QStringLiteral("00042|0001"),
-                         QStringLiteral("00043|0003"), QStringLiteral("00044|0010")}));
+            (QStringList{QStringLiteral("00007|<NULL>"), QStringLiteral("00041|<NULL>"), QStringLiteral("00042|z0001"),
+                         QStringLiteral("00043|z0003"), QStringLiteral("00044|z0010")}));
 
   // Links among merged rows point at the merged rows; a link to a row left behind is cleared;
   // the target's own rows keep theirs.
@@ -277,7 +277,59 @@ TEST_F(JuntarClientesTeste, CodigosQueNaoPodemSerConvertidosSaoRecusadosComOsCod
   const ResultadoJuntarClientes r = Correr(Parametros());
   ASSERT_TRUE(r.terminado) << interacao.Textos().join('\n').toStdString();
   EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select codprocesso, campo6 from processos where codcliente = '00042'")),
-            QStringList{QStringLiteral("00042.12|0001.12.A")});
+            QStringList{QStringLiteral("00042.12|z0001.12.A")});
+}
+
+TEST_F(JuntarClientesTeste, CodigoAntigoQueNaoCabeNoCampoEscolhidoERecusado) {
+  // "z" + the origin's code must fit the chosen column whole: a column that holds the code
+  // but not its prefix, and a column that holds no text, are refused before anything changes.
+  Executar(ligacao, QStringLiteral("alter table clientes modify campo1 varchar(4)"));
+  Executar(ligacao, QStringLiteral("alter table processos modify campo1 varchar(12)"));
+  Executar(origem->ligacao, QStringLiteral("update processos set codprocesso = '0001.12.ABCD' where codprocesso = '0001.0012'"));
+  const Foto antes = FotoBaseDados(ligacao);
+  const Arvore arvoreAntes = ArvorePastas(raiz);
+  struct Caso {
+    const char* descricao;
+    const char* campoClientes;
+    const char* campoProcessos;
+    const char* mensagem;
+  } casos[] = {
+      {"client codes of the column's length", "campo1", "campo6",
+       "Estes códigos, com o prefixo \"z\", não cabem no campo campo1 da tabela clientes: ..."},
+      {"one process code of the column's length", "campo6", "campo1",
+       "Estes códigos, com o prefixo \"z\", não cabem no campo campo1 da tabela processos: 0001.12.ABCD. Nada foi "
+       "alterado."},
+      {"a column of numbers", "iva", "", "Estes códigos, com o prefixo \"z\", não cabem no campo iva da tabela clientes: ..."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.descricao);
+    interacao.mensagens.clear();
+    ParametrosJuntarClientes p = Parametros();
+    p.campoClientes = QString::fromUtf8(c.campoClientes);
+    p.campoProcessos = QString::fromUtf8(c.campoProcessos);
+    for (bool simular : {true, false}) {
+      interacao.mensagens.clear();
+      p.simular = simular;
+      const ResultadoJuntarClientes r = Correr(p);
+      EXPECT_TRUE(r.desistiu);
+      ASSERT_EQ(interacao.mensagens.size(), 1);
+      const QString m = interacao.mensagens[0].texto, esperada = QString::fromUtf8(c.mensagem);
+      if (esperada.endsWith(QLatin1String("...")))
+        EXPECT_TRUE(m.startsWith(esperada.chopped(3)) && m.contains(QLatin1String("0001, 0003"))) << m.toStdString();
+      else
+        EXPECT_EQ(m, esperada);
+      EXPECT_EQ(numeracao::DiferencasFoto(antes, FotoBaseDados(ligacao)), "");
+      EXPECT_EQ(numeracao::DiferencasArvore(arvoreAntes, ArvorePastas(raiz)), "");
+    }
+  }
+  // One character more and the same merge runs, each record keeping its work code.
+  Executar(ligacao, QStringLiteral("alter table processos modify campo1 varchar(13)"));
+  ParametrosJuntarClientes p = Parametros();
+  p.campoProcessos = QStringLiteral("campo1");
+  ASSERT_TRUE(Correr(p).terminado) << interacao.Textos().join('\n').toStdString();
+  EXPECT_EQ(LinhasConsulta(ligacao, QStringLiteral("select codprocesso, campo1 from processos where codprocesso like "
+                                                   "'00042.12%'")),
+            QStringList{QStringLiteral("00042.12|z0001.12.ABCD")});
 }
 
 TEST_F(JuntarClientesTeste, NumeracaoSemDigitosEPrimeiroNumeroEscolhido) {

@@ -74,6 +74,7 @@ class ComandoJuntarClientes : public Comando {
     QTextStream& s = Saida();
     for (const QString& p : r.processosSemCliente) s << "processo deixado\t" << p << '\n';
     if (par_.simular && !r.desistiu) {
+      if (!r.juncaoEncontrada.isEmpty()) s << r.juncaoEncontrada << '\n';
       s << "clientes\t" << r.clientes << '\n' << "processos\t" << r.processos << '\n';
       s << "tabela\tlinhas\n";
       for (const ContagemTabela& t : r.tabelas) s << t.tabela << '\t' << t.linhas << '\n';

@@ -85,7 +85,12 @@ class Juncao {
   bool Verificar();                // the checks against both databases; false when one failed (shown)
   ResultadoJuntarClientes Simular();
   void ContarTabelas(const Conjuntos& c);
-  std::vector<PastaCopiada> PastasPrevistas();
+  // The preview of the interrupted merge found in the target; false when there is none (or
+  // the run is to start again).
+  bool SimularContinuacao();
+  // The folders a run copies: clientes selects origin code, new code (alias c); processos
+  // origin client, new client, origin process, new process.
+  std::vector<PastaCopiada> PastasPrevistas(const Sql& clientes, const QString& ordem, const Sql& processos);
   void LerProcessosDeixados();
 
   // ---- the mapping (JuntarClientesMapa.cpp)

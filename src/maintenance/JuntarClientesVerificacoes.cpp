@@ -190,13 +190,12 @@ void Juncao::ContarTabelas(const Conjuntos& c) {
   }
 }
 
-std::vector<PastaCopiada> Juncao::PastasPrevistas() {
+std::vector<PastaCopiada> Juncao::PastasPrevistas(const Sql& sc, const QString& ordem, const Sql& sp) {
   std::vector<PastaCopiada> r;
-  const Sql sc = SelectClientes(), sp = SelectProcessos();
   QHash<QString, QStringList> processos;  // origin client -> origin process, new process
   QSqlQuery q = tabrivo::Executar(l_, sp.texto, sp.valores);
   while (q.next()) processos[Texto(q.value(0))] << Texto(q.value(2)) << Texto(q.value(3));
-  QSqlQuery c = tabrivo::Executar(l_, sc.texto + QStringLiteral(" order by c.codcliente"), sc.valores);
+  QSqlQuery c = tabrivo::Executar(l_, sc.texto + QStringLiteral(" order by ") + ordem, sc.valores);
   while (c.next()) {
     const QString antigo = Texto(c.value(0)), novo = Texto(c.value(1));
     QString origem;
@@ -221,15 +220,43 @@ std::vector<PastaCopiada> Juncao::PastasPrevistas() {
   return r;
 }
 
+bool Juncao::SimularContinuacao() {
+  if (p_.anterior == AnteriorPlano::Recomecar || !plano_.Existe() || !plano_.TemEstado()) return false;
+  LerParametros();
+  origem_ = AbrirLigacao(p_.definicoes, p_.bdOrigem);
+  r_.clientes = ObterTotal(l_, QStringLiteral("count(*)"), CitarNome(kMapaClientes)).toLongLong();
+  r_.processos = ObterTotal(l_, QStringLiteral("count(*)"), CitarNome(kMapaProcessos)).toLongLong();
+  r_.juncaoEncontrada = kJuncaoEncontrada.arg(p_.bdOrigem).arg(r_.clientes).arg(r_.processos);
+  LerProcessosDeixados();
+  if (plano_.Feito(kPassoPublicado)) return true;  // only the clean-up is left
+  if (plano_.Feito(kPassoCopias)) {
+    // The staged rows are the ones published.
+    for (const QString& t : TabelasJuntadas())
+      if (TabelasDestino().contains(t) && TabelasDestino().contains(Copia(t)))
+        r_.tabelas.push_back({t, ObterTotal(l_, QStringLiteral("count(*)"), CitarNome(Copia(t))).toLongLong()});
+  } else {
+    ContarTabelas(ConjuntosDoMapa());
+  }
+  // The folders of the clients whose folders are not copied yet.
+  Sql sc, sp;
+  sc << QStringLiteral("select c.codcliente1, c.codcliente2 from ") << CitarNome(kMapaClientes)
+     << QStringLiteral(" c where c.Convertido = 0");
+  sp << QStringLiteral("select codcliente1, codcliente2, codprocesso1, codprocesso2 from ") << CitarNome(kMapaProcessos)
+     << QStringLiteral(" where Convertido = 0");
+  r_.pastas = PastasPrevistas(sc, QStringLiteral("c.codcliente1"), sp);
+  return true;
+}
+
 ResultadoJuntarClientes Juncao::Simular() {
   if (!VerificarPastasGestores()) return r_;
+  if (SimularContinuacao()) return r_;
   origem_ = AbrirLigacao(p_.definicoes, p_.bdOrigem);
   digitos_ = ObterTotal(l_, QStringLiteral("DigitosCodCliente"), QStringLiteral("configescritorio")).toInt();
   p_.primeiroCliente = PrimeiroCliente();
   if (!Verificar()) return r_;
   LerProcessosDeixados();
   ContarTabelas(ConjuntosDaOrigem());
-  r_.pastas = PastasPrevistas();
+  r_.pastas = PastasPrevistas(SelectClientes(), QStringLiteral("c.codcliente"), SelectProcessos());
   return r_;
 }
 

@@ -3,6 +3,8 @@
 // preview, the checks in their order, a completed merge asked again, and a run stopped at
 // its safe points and continued.
 #include <QDir>
+#include <QFileInfo>
+#include <algorithm>
 #include <QSqlQuery>
 
 #include "foundation/Windows1252.h"
@@ -381,6 +383,7 @@ TEST_F(JuntarClientesTeste, ParadaNosPontosSegurosEContinuadaDaOMesmoFim) {
   // The reference: the same two installations merged in one go.
   numeracao::Instalacao& ref = NovaInstalacao(QStringLiteral("ref"));
   PovoarDestino(ref.ligacao, ref.raiz);
+  ResultadoJuntarClientes feitaRef;
   {
     ParametrosJuntarClientes p = Parametros();
     p.definicoes = ref.Definicoes();
@@ -388,7 +391,8 @@ TEST_F(JuntarClientesTeste, ParadaNosPontosSegurosEContinuadaDaOMesmoFim) {
     p.pastaTemporaria = ref.central + QStringLiteral("/temporaria");
     SistemaFicheiros fs;
     InteracaoTeste i;
-    ASSERT_TRUE(JuntarClientes(ref.ligacao, fs, i, p).terminado);
+    feitaRef = JuntarClientes(ref.ligacao, fs, i, p);
+    ASSERT_TRUE(feitaRef.terminado);
   }
   const Foto fotoRef = FotoBaseDados(ref.ligacao);
   const Arvore arvoreRef = ArvorePastas(ref.raiz);
@@ -407,6 +411,36 @@ TEST_F(JuntarClientesTeste, ParadaNosPontosSegurosEContinuadaDaOMesmoFim) {
     ++paragens;
     // Stopped: the live tables as they were.
     EXPECT_EQ(numeracao::DiferencasFoto(antes, SemTrabalho(FotoBaseDados(ligacao))), "") << depois;
+    // A preview, even of other managers, says what continuing does: the merge found, with the
+    // rows it still publishes and the folders it still copies; it asks and changes nothing.
+    {
+      InteracaoTeste outra;
+      ParametrosJuntarClientes ver = Parametros({kBruno});
+      ver.simular = true;
+      const Foto plano = FotoBaseDados(ligacao);
+      const Arvore arvore = ArvorePastas(raiz);
+      const ResultadoJuntarClientes v = JuntarClientes(ligacao, fs, outra, ver);
+      EXPECT_EQ(v.juncaoEncontrada, kJuncaoEncontrada.arg(Parametros().bdOrigem).arg(feitaRef.clientes).arg(feitaRef.processos));
+      EXPECT_EQ(v.clientes, feitaRef.clientes);
+      EXPECT_EQ(v.processos, feitaRef.processos);
+      EXPECT_EQ(v.processosSemCliente, feitaRef.processosSemCliente);
+      ASSERT_EQ(v.tabelas.size(), feitaRef.tabelas.size());
+      for (size_t k = 0; k < v.tabelas.size(); ++k) {
+        EXPECT_EQ(v.tabelas[k].tabela, feitaRef.tabelas[k].tabela);
+        EXPECT_EQ(v.tabelas[k].linhas, feitaRef.tabelas[k].linhas) << v.tabelas[k].tabela.toStdString();
+      }
+      for (const PastaCopiada& f : v.pastas)
+        EXPECT_TRUE(std::any_of(feitaRef.pastas.begin(), feitaRef.pastas.end(), [&](const PastaCopiada& g) {
+          return g.origem == f.origem && QFileInfo(g.destino).fileName() == QFileInfo(f.destino).fileName();
+        })) << f.origem.toStdString();
+      EXPECT_TRUE(outra.perguntas.isEmpty());
+      EXPECT_EQ(numeracao::DiferencasFoto(plano, FotoBaseDados(ligacao)), "");
+      EXPECT_EQ(numeracao::DiferencasArvore(arvore, ArvorePastas(raiz)), "");
+      // Asked to start again, the preview is of the new merge.
+      ver.anterior = AnteriorPlano::Recomecar;
+      const ResultadoJuntarClientes nova = JuntarClientes(ligacao, fs, outra, ver);
+      EXPECT_EQ(nova.juncaoEncontrada, QString());
+    }
     // Once folders are in the document root, only continuing gives them their records.
     if (ObterTotal(ligacao, QStringLiteral("count(*)"), QStringLiteral("tmpclijc"), QStringLiteral("Convertido = 1"))
             .toLongLong() > 0) {

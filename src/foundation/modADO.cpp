@@ -207,6 +207,46 @@ QStringList ListarCampos(Ligacao& ligacao, const QString& tabela) {
   return r;
 }
 
+QStringList ListarColunas(Ligacao& ligacao, const QString& tabela) {
+  QSqlQuery q = Executar(ligacao,
+                         QStringLiteral("select column_name from information_schema.columns "
+                                        "where table_schema = database() and upper(table_name) = upper(?) "
+                                        "order by table_name, ordinal_position"),
+                         {tabela});
+  QStringList r;
+  while (q.next()) r << Texto(q.value(0));
+  return r;
+}
+
+bool ContemTexto(const QStringList& coleccao, const QString& valor) {
+  for (const QString& s : coleccao)
+    if (s == valor) return true;
+  return false;
+}
+
+QStringList FiltrarColunas(const QStringList& colunas1, const QStringList& colunas2, const QString& exclusoes) {
+  QStringList r;
+  for (const QString& c : colunas1)
+    if (ContemTexto(colunas2, c) && !exclusoes.contains(c, Qt::CaseSensitive)) r << c;
+  return r;
+}
+
+QString JuntarLista(const QStringList& coleccao, const QString& /*separador*/, const QString& prefixo) {
+  QString r;
+  for (const QString& c : coleccao) {
+    if (!r.isEmpty()) r += QLatin1Char(',');
+    r += prefixo + c;
+  }
+  return r;
+}
+
+QString ColunasComuns(Ligacao& ligacao1, const QString& tabela1, Ligacao& ligacao2, const QString& tabela2,
+                      const QString& exclusoes) {
+  const QStringList comuns =
+      FiltrarColunas(ListarColunas(ligacao1, tabela1), ListarColunas(ligacao2, tabela2), exclusoes);
+  return JuntarLista(comuns, QStringLiteral(","), tabela2 == tabela1 ? tabela1 + QLatin1Char('.') : QString());
+}
+
 QStringList ListarBasesDados(const clsLigacaoBD& definicoes) {
   Ligacao ligacao = AbrirLigacao(definicoes, QStringLiteral("mysql"));
   QStringList r;

@@ -86,6 +86,27 @@ bool ExisteNaColeccao(const QStringList& coleccao, const QString& valor);  // ca
 // The columns of a table of the connection's database, in their order.
 QStringList ListarCampos(Ligacao& ligacao, const QString& tabela);
 
+// Column lists for copying rows between two tables of the same shape (possibly in two
+// databases). A column list is the names joined by "," without blanks, each optionally
+// preceded by a table prefix.
+//
+// The column names of a table of the connection's database, in their order (the table name
+// compared without regard to case); empty when there is no such table.
+QStringList ListarColunas(Ligacao& ligacao, const QString& tabela);
+// True when an element equals valor exactly (letter case counts).
+bool ContemTexto(const QStringList& coleccao, const QString& valor);
+// The names of colunas1, in their order, that colunas2 holds (exactly) and that do not occur
+// anywhere inside exclusoes (a plain substring test: "AvencaID" excludes AvencaID, Avenca
+// and ID alike).
+QStringList FiltrarColunas(const QStringList& colunas1, const QStringList& colunas2, const QString& exclusoes);
+// The elements joined by ",", each preceded by prefixo (separador is not read).
+QString JuntarLista(const QStringList& coleccao, const QString& separador, const QString& prefixo);
+// The columns that tabela1 and tabela2 have in common, in tabela1's order, without the
+// excluded ones; each prefixed by "tabela1." when the two table names are equal (exact
+// comparison).
+QString ColunasComuns(Ligacao& ligacao1, const QString& tabela1, Ligacao& ligacao2, const QString& tabela2,
+                      const QString& exclusoes);
+
 // The server's databases except "mysql" and "information_schema" (in any case), on a
 // connection of its own opened from the settings.
 QStringList ListarBasesDados(const clsLigacaoBD& definicoes);

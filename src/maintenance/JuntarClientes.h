@@ -8,6 +8,7 @@
 #include "foundation/SistemaFicheiros.h"
 #include "foundation/clsLigacaoBD.h"
 #include "foundation/modADO.h"
+#include "foundation/modGlobais.h"
 #include "maintenance/PlanoRetomavel.h"
 
 // Merging the clients of chosen managers from another database of the same server (a
@@ -30,6 +31,7 @@ struct ParametrosJuntarClientes {
   QString campoProcessos;    // column of processos that keeps the old code; empty: none
   bool simular = false;      // a preview: asks nothing, changes nothing
   AnteriorPlano anterior = AnteriorPlano::Perguntar;
+  EtiquetaLogFn etiquetaLog;  // receives each line of the run log (the window's progress label)
 };
 
 // A preview's (and a run's) figures.
@@ -49,10 +51,15 @@ struct ResultadoJuntarClientes {
   std::vector<PastaCopiada> pastas;
   // Processes of a chosen manager whose client is not merged: they stay behind.
   QStringList processosSemCliente;
+  QString ficheiroLog;  // the run log "JUNCAO_<date and time>.log"
   bool terminado = false;
   bool jaTerminada = false;  // the merge had completed before: nothing changed
   bool cancelado = false;    // stopped on request; continued by the next run
   bool desistiu = false;     // a check failed or the person declined: nothing changed
+  // A preview that found an interrupted merge in the target: what a run that continues it
+  // does (its mapping, the rows it still publishes, the folders it still copies), said in
+  // this line; empty when the preview is of a new merge.
+  QString juncaoEncontrada;
 };
 
 // Runs the merge (or its preview) into the target connection.
@@ -72,5 +79,9 @@ inline const QString kContinuar = QStringLiteral(
 inline const QString kSemPastaDocumentos = QStringLiteral("Indique a pasta de documentos. ");
 inline const QString kSemPastaTemporaria = QStringLiteral("Indique a pasta temporaria. ");
 inline const QString kTerminado = QStringLiteral("Processamento terminado");
+// %1 the origin database, %2 clients, %3 processes of the interrupted merge's mapping.
+inline const QString kJuncaoEncontrada = QStringLiteral(
+    "Existe uma junção interrompida da base de dados \"%1\" (%2 clientes, %3 processos): uma execução que continue "
+    "prossegue com essa junção, não com uma nova.");
 
 }  // namespace tabrivo::juntarclientes

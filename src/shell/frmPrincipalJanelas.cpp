@@ -7,6 +7,7 @@
 #include "maintenance/frmCompactarClientes.h"
 #include "maintenance/frmEstruturaTeste.h"
 #include "maintenance/frmImpProcessos.h"
+#include "maintenance/frmJuntarClientes.h"
 #include "maintenance/frmJuntarProcessos.h"
 #include "maintenance/frmMudarNumeracao.h"
 #include "maintenance/frmPastasSemCliente.h"
@@ -36,6 +37,8 @@ void RegistarJanelasConsola(frmPrincipal& principal) {
                            [](QWidget& janela) { static_cast<frmCompactarClientes&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("Separar"), CriarJanelaPadrao<frmSepararBDs>(),
                            [](QWidget& janela) { static_cast<frmSepararBDs&>(janela).Init(); });
+  principal.RegistarJanela(QStringLiteral("JuntarClientes"), CriarJanelaPadrao<frmJuntarClientes>(),
+                           [](QWidget& janela) { static_cast<frmJuntarClientes&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("MudarNumeracao"), CriarJanelaPadrao<frmMudarNumeracao>(),
                            [](QWidget& janela) { static_cast<frmMudarNumeracao&>(janela).Init(); });
   principal.RegistarJanela(QStringLiteral("PastasSemCliente"), CriarJanelaPadrao<frmPastasSemCliente>(),

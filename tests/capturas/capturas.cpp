@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -222,6 +223,24 @@ int main(int argc, char** argv) {
     principal.DespacharFerramenta(QString::fromLatin1(ferramenta));
     Esperar(800);
     Fotografar(&principal, QStringLiteral("frame_") + QString::fromLatin1(ferramenta));
+  }
+
+  // The merge from another database: an origin chosen, two of its managers, the folders.
+  principal.DespacharFerramenta(QStringLiteral("JuntarClientes"));
+  Esperar(500);
+  if (QMdiSubWindow* juntar = mdi->activeSubWindow()) {
+    if (auto* origem = Filho<QComboBox>(juntar, "cbOrigem")) origem->setCurrentText(LigacaoBD().Basedados());
+    if (auto* lista = Filho<QListWidget>(juntar, "lstResponsaveis"))
+      for (int i = 0; i < lista->count() && i < 2; ++i) lista->item(i)->setSelected(true);
+    Filho<QLineEdit>(juntar, "txtPastaDocumentos")
+        ->setText(QStringLiteral("/srv/outra-empresa/documentos/pendentes"));
+    Filho<QLineEdit>(juntar, "txtPastaTemporaria")->setText(QStringLiteral("/tmp/juncao"));
+    Esperar(300);
+    Fotografar(&principal, QStringLiteral("frmJuntarClientes"));
+    // At the size it opens with, outside a maximized frame.
+    juntar->showNormal();
+    Esperar(300);
+    Fotografar(juntar, QStringLiteral("frmJuntarClientes_janela"));
   }
 
   menu("mnuJanelas", QStringLiteral("menu_Janelas"));

@@ -1,0 +1,251 @@
+#include <QSqlQuery>
+
+#include "foundation/ErroTabrivo.h"
+#include "maintenance/CatalogoCodigos.h"
+#include "maintenance/JuntarClientesInterno.h"
+
+// The staging copies: each merged table copied from the origin into "tmp_" + its name (made
+// like the target's table) with only the merged rows, every code column taking its new code
+// on the way (one insert per table, each code looked up in the mapping by its index). Then,
+// in one transaction, so a copy is never half converted: the stored paths' code segments
+// (one statement per path column and segment) and the links among merged rows.
+
+namespace tabrivo::juntarclientes::interno {
+
+namespace {
+
+const QString kBarra = QStringLiteral("char(92 using utf8mb4)");
+
+// The n-th segment of a stored path (1 = "Pendentes").
+QString Segmento(const QString& expr, int n) {
+  return QStringLiteral("substring_index(substring_index(%1, %2, %3), %2, -1)").arg(expr, kBarra).arg(n);
+}
+
+// What follows the n-th segment (its separator included).
+QString Resto(const QString& expr, int n) {
+  return QStringLiteral("substring(%1, char_length(substring_index(%1, %2, %3)) + 1)").arg(expr, kBarra).arg(n);
+}
+
+}  // namespace
+
+QSet<QString> Juncao::TabelasOrigem() {
+  if (tabelasOrigem_.isEmpty()) tabelasOrigem_ = TabelasExistentes(origem_);
+  return tabelasOrigem_;
+}
+
+QSet<QString> Juncao::TabelasDestino() {
+  if (tabelasDestino_.isEmpty()) tabelasDestino_ = TabelasExistentes(l_);
+  return tabelasDestino_;
+}
+
+QStringList Juncao::ColunasComunsCitadas(Ligacao& a, const QString& ta, Ligacao& b, const QString& tb) {
+  QStringList r;
+  for (const QString& c : FiltrarColunas(ListarColunas(a, ta), ListarColunas(b, tb), QString()))
+    if (c.compare(kIdNovo, Qt::CaseInsensitive) != 0) r << CitarNome(c);
+  return r;
+}
+
+QString Juncao::Autoincremento(const QString& tabela) {
+  QSqlQuery q = tabrivo::Executar(l_,
+                                  QStringLiteral("select column_name from information_schema.columns where "
+                                                 "table_schema = database() and table_name = ? and extra like "
+                                                 "'%auto_increment%'"),
+                                  {tabela});
+  return q.next() ? Texto(q.value(0)) : QString();
+}
+
+QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colunas) {
+  const TabelaCodigos* tc = TabelaDoCatalogo(tabela);
+  QStringList valores;
+  for (const QString& c : colunas) valores << QStringLiteral("t.") + c;
+  if (tc == nullptr) return valores;
+  const Colacao mc = LerColacao(l_, kMapaClientes, QStringLiteral("codcliente1"));
+  const Colacao mp = LerColacao(l_, kMapaProcessos, QStringLiteral("codprocesso1"));
+  // The new code of a value of the origin's column; the value itself when it has none.
+  auto novo = [&](const QString& campo, const QString& expr, bool cliente) {
+    return QStringLiteral("(select m.%1 from %2 m where m.%3 = %4)")
+        .arg(cliente ? QStringLiteral("codcliente2") : QStringLiteral("codprocesso2"),
+             CitarNome(cliente ? kMapaClientes : kMapaProcessos),
+             cliente ? QStringLiteral("codcliente1") : QStringLiteral("codprocesso1"),
+             ComoPlano(expr, LerColacao(origem_, tabela, campo), cliente ? mc : mp));
+  };
+  auto indice = [&](const QString& nome) {
+    for (qsizetype k = 0; k < colunas.size(); ++k)
+      if (colunas[k].compare(CitarNome(nome), Qt::CaseInsensitive) == 0) return k;
+    return qsizetype(-1);
+  };
+  // The old code kept in the chosen column as the record's work code: "z" + the origin's code.
+  auto antigo = [&](const QString& campoAntigo, const char* codigo) {
+    if (campoAntigo.isEmpty()) return;
+    const qsizetype k = indice(QString::fromLatin1(codigo));
+    if (k < 0) return;
+    const QString expr = QStringLiteral("concat('z', %1)").arg(valores[k]);
+    qsizetype j = indice(campoAntigo);
+    if (j < 0) {
+      colunas << NomeCampo(l_, Copia(tabela), campoAntigo);
+      valores << expr;
+    } else {
+      valores[j] = expr;
+    }
+  };
+  if (tabela == QLatin1String("clientes")) antigo(p_.campoClientes, "codcliente");
+  if (tabela == QLatin1String("processos")) antigo(p_.campoProcessos, "codprocesso");
+  for (const ColunaCodigo& col : tc->colunas) {
+    const qsizetype k = indice(QString::fromLatin1(col.campo));
+    if (k < 0) continue;
+    const QString campo = colunas[k].mid(1).chopped(1).replace(QStringLiteral("``"), QStringLiteral("`"));
+    const QString e = QStringLiteral("t.") + colunas[k];
+    switch (col.tipo) {
+      case TipoCodigo::Cliente:
+      case TipoCodigo::Processo:
+        valores[k] = QStringLiteral("coalesce(%1, %2)").arg(novo(campo, e, col.tipo == TipoCodigo::Cliente), e);
+        break;
+      case TipoCodigo::Conta:
+        valores[k] = QStringLiteral("case when left(%1, 1) = 'C' then coalesce(concat('C', %2), %1) else %1 end")
+                         .arg(e, novo(campo, QStringLiteral("substring(") + e + QStringLiteral(", 2)"), true));
+        break;
+      case TipoCodigo::Nota: {
+        const qsizetype tb = indice(QStringLiteral("tabela"));
+        if (tb < 0) break;
+        const QString dono = QStringLiteral("t.") + colunas[tb];
+        valores[k] = QStringLiteral("case %1 when 'clientes' then coalesce(%2, %4) when 'processos' then coalesce(%3, %4) "
+                                    "else %4 end")
+                         .arg(dono, novo(campo, e, true), novo(campo, e, false), e);
+        break;
+      }
+      case TipoCodigo::Caminho:
+        break;
+    }
+  }
+  return valores;
+}
+
+bool Juncao::CriarCopias() {
+  Log(QStringLiteral("Processar clientes..."));
+  // Statistics of the filled mapping, or the optimiser takes it for empty and scans it for
+  // every row it looks up.
+  tabrivo::Executar(l_, QStringLiteral("analyze table %1, %2").arg(CitarNome(kMapaClientes), CitarNome(kMapaProcessos)));
+  const Conjuntos c = ConjuntosDoMapa();
+  QStringList tabelas;
+  for (const QString& t : TabelasJuntadas())
+    if (TabelasDestino().contains(t)) tabelas << t;
+  const qint64 total = tabelas.size();
+  qint64 n = 0;
+  for (const QString& t : tabelas) {
+    if (i_.Cancelado()) return false;
+    i_.Progresso(QStringLiteral("A copiar a tabela %1 da origem (%2 de %3)").arg(t).arg(n + 1).arg(total), n, total);
+    ++n;
+    const QString copia = CitarNome(Copia(t));
+    tabrivo::Executar(l_, QStringLiteral("drop table if exists ") + copia);
+    tabrivo::Executar(l_, QStringLiteral("create table %1 like %2").arg(copia, CitarNome(t)));
+    // No unique key in a copy: its codes change in place, and one new code may be another
+    // row's old one until that row is converted too. The live table checks them on publishing.
+    const QString id = Autoincremento(t);
+    QSqlQuery q = tabrivo::Executar(l_,
+                                    QStringLiteral("select index_name, max(column_name = ?) from information_schema.statistics "
+                                                   "where table_schema = database() and table_name = ? and "
+                                                   "non_unique = 0 group by index_name"),
+                                    {id, Copia(t)});
+    QStringList largar;
+    while (q.next())
+      if (q.value(1).toInt() == 0)
+        largar << (q.value(0).toString() == QLatin1String("PRIMARY")
+                       ? QStringLiteral("drop primary key")
+                       : QStringLiteral("drop index ") + CitarNome(q.value(0).toString()));
+    if (!id.isEmpty()) largar << QStringLiteral("add column ") + CitarNome(kIdNovo) + QStringLiteral(" bigint null");
+    if (!largar.isEmpty()) tabrivo::Executar(l_, QStringLiteral("alter table ") + copia + QLatin1Char(' ') + largar.join(QStringLiteral(", ")));
+    if (!TabelasOrigem().contains(t)) continue;
+    const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), origem_, t);
+    if (colunas.isEmpty()) continue;
+    const RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
+    // Each merged row numbered in the origin's order: its new identifier will be the live
+    // table's highest at publishing plus this number.
+    QString numero;
+    if (!id.isEmpty())
+      numero = QStringLiteral(", row_number() over (order by ") +
+               (colunas.contains(CitarNome(id)) ? QStringLiteral("t.") + CitarNome(id) : QStringLiteral("null")) +
+               QLatin1Char(')');
+    QStringList destino = colunas;
+    const QStringList valores = ValoresConvertidos(t, destino);
+    Sql s;
+    s << QStringLiteral("insert into ") << copia << QStringLiteral(" (") << destino.join(QStringLiteral(", "))
+      << (id.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select ")
+      << valores.join(QStringLiteral(", ")) << numero << QStringLiteral(" from ") << Origem(t)
+      << QStringLiteral(" t where ") << g.condicao;
+    tabrivo::Executar(l_, s.texto, s.valores);
+  }
+  plano_.Registar(kPassoCopias, 1);
+  return true;
+}
+
+bool Juncao::ConverterCopias() {
+  if (i_.Cancelado()) return false;
+  Log(QStringLiteral("Muda processos na origem..."));
+  Log(QStringLiteral("Muda clientes na origem..."));
+  const Colacao mc = LerColacao(l_, kMapaClientes, QStringLiteral("codcliente1"));
+  const Colacao mp = LerColacao(l_, kMapaProcessos, QStringLiteral("codprocesso1"));
+  const QString mapaC = CitarNome(kMapaClientes), mapaP = CitarNome(kMapaProcessos);
+  QStringList sql;
+  for (const QString& t : TabelasJuntadas()) {
+    const TabelaCodigos* tc = TabelaDoCatalogo(t);
+    if (tc == nullptr || !TabelasDestino().contains(t)) continue;
+    const QString copia = CitarNome(Copia(t));
+    const QStringList campos = ListarColunas(l_, Copia(t));
+    auto campo = [&](const char* nome) {
+      for (const QString& c : campos)
+        if (c.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) return c;
+      return QString();
+    };
+    auto como = [&](const QString& nome, const QString& expr, const Colacao& plano) {
+      return ComoPlano(expr, LerColacao(l_, Copia(t), nome), plano);
+    };
+    // Paths first, while the codes in them are the origin's: the process segment (its client
+    // still the origin's), then the client segment. Nothing else in the path changes.
+    for (const ColunaCodigo& col : tc->colunas) {
+      if (col.tipo != TipoCodigo::Caminho) continue;
+      const QString c = campo(col.campo);
+      if (c.isEmpty()) continue;
+      const QString e = QStringLiteral("t.") + CitarNome(c);
+      const QString pendente = QStringLiteral("%1 = 'Pendentes' and locate(%2, %3) > 0")
+                                   .arg(Segmento(e, 1), kBarra, e);
+      sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codcliente1 and %4 = m.codprocesso1 set %5 = "
+                            "concat(substring_index(%5, %6, 2), %6, m.codprocesso2, %7) where %8 and "
+                            "char_length(%5) - char_length(replace(%5, %6, '')) >= 3")
+                 .arg(copia, mapaP, como(c, Segmento(e, 2), mc), como(c, Segmento(e, 3), mp), e, kBarra,
+                      Resto(e, 3), pendente);
+      sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codcliente1 set %4 = concat(substring_index(%4, %5, 1), "
+                            "%5, m.codcliente2, %6) where %7")
+                 .arg(copia, mapaC, como(c, Segmento(e, 2), mc), e, kBarra, Resto(e, 2), pendente);
+    }
+  }
+  // Links among merged rows: the number of the row they point at (cleared when it was not
+  // merged: in the target the old identifier would name an unrelated row; 0 is no link).
+  for (const LigacaoId& g : LigacoesIdentificadores()) {
+    if (!TabelasDestino().contains(g.tabela) || !TabelasDestino().contains(g.alvo) ||
+        !ExisteCampo(l_, Copia(g.alvo), kIdNovo))
+      continue;
+    auto campo = [&](const QString& tabela, const QString& nome) {
+      for (const QString& c : ListarColunas(l_, Copia(tabela)))
+        if (c.compare(nome, Qt::CaseInsensitive) == 0) return c;
+      return QString();
+    };
+    const QString de = campo(g.tabela, g.campo), para = campo(g.alvo, g.campoAlvo);
+    if (de.isEmpty() || para.isEmpty()) continue;
+    sql << QStringLiteral("update %1 a left join %2 b on b.%3 = a.%4 set a.%4 = b.%5 where a.%4 is not null and a.%4 <> 0")
+               .arg(CitarNome(Copia(g.tabela)), CitarNome(Copia(g.alvo)), CitarNome(para), CitarNome(de),
+                    CitarNome(kIdNovo));
+  }
+  const qint64 total = sql.size();
+  return EmTransacao(l_, [&] {
+    qint64 n = 0;
+    for (const QString& s : sql) {
+      i_.Progresso(QStringLiteral("A converter os códigos (%1 de %2)").arg(n + 1).arg(total), n, total);
+      ++n;
+      tabrivo::Executar(l_, s);
+    }
+    plano_.Registar(kPassoConvertido, 1);
+    return true;
+  });
+}
+
+}  // namespace tabrivo::juntarclientes::interno

@@ -15,25 +15,24 @@ void Compactacao::Marcar(QVariantList& ordens) {
 
 // A folder of the plan goes to its new place unless it is there already: after a stop,
 // the steps since the last marks are repeated, and by then a later client's folder may
-// have taken the old place. The client's folder is made when missing.
-void Compactacao::MoverPastaPlano(const QString& c1, const QString& nome1, const QString& c2,
+// have taken the old place. The client's folder is made when missing. pasta1 and pasta2
+// are the two client folders as found in the document root.
+void Compactacao::MoverPastaPlano(const QString& pasta1, const QString& nome1, const QString& pasta2,
                                   const QString& nome2) {
-  const QString origem = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, c1), nome1);
-  const QString clienteDestino = fs_.Entrada(p_.raizDocumentos, c2);
-  const QString destino = fs_.Entrada(clienteDestino, nome2);
-  if (destino != SistemaFicheiros::Juntar(clienteDestino, nome2)) return;  // there under another spelling
+  const QString origem = fs_.EntradaSemListar(pasta1, nome1);
+  const QString destino = fs_.EntradaSemListar(pasta2, nome2);
+  if (destino != SistemaFicheiros::Juntar(pasta2, nome2)) return;  // there under another spelling
   fs_.MoverPastaSeLivre(origem, destino);
 }
 
 // A loose entry of a client folder (file, link or folder) goes under the same name into
 // the client's new folder, unless the step was done before a stop.
-void Compactacao::MoverEntradaPlano(const QString& c1, const QString& nome, const QString& c2) {
-  const QString origem = SistemaFicheiros::Juntar(fs_.Entrada(p_.raizDocumentos, c1), nome);
-  const QString clienteDestino = fs_.Entrada(p_.raizDocumentos, c2);
-  const QString destino = SistemaFicheiros::Juntar(clienteDestino, nome);
+void Compactacao::MoverEntradaPlano(const QString& pasta1, const QString& nome, const QString& pasta2) {
+  const QString origem = SistemaFicheiros::Juntar(pasta1, nome);
+  const QString destino = SistemaFicheiros::Juntar(pasta2, nome);
   const QFileInfo o(origem), d(destino);
   if ((!o.exists() && !o.isSymLink()) || d.exists() || d.isSymLink()) return;
-  fs_.CriarPasta(clienteDestino);
+  fs_.CriarPasta(pasta2);
   if (o.isDir() && !o.isSymLink())
     fs_.MoverPasta(origem, destino);
   else if (o.isFile() && !o.isSymLink())
@@ -100,20 +99,23 @@ bool Compactacao::MoverPastasEMarcar() {
     if (c.antigo != c.novo) {
       LogMensagem(QStringLiteral("Vai mover os processos do cliente ") + c.antigo);
       LogMensagem(QStringLiteral("Mover cliente ") + c.antigo + QStringLiteral(" para ") + c.novo);
+      // The two client folders, found once for all the client's steps.
+      QString pasta1, pasta2;
       if (pastas) {
+        pasta1 = fs_.Entrada(p_.raizDocumentos, c.antigo);
+        pasta2 = fs_.Entrada(p_.raizDocumentos, c.novo);
         LogMensagem(QStringLiteral("Mover DocumentosGeral ") + c.antigo + QStringLiteral(" para ") + c.novo);
-        if (c.geral) MoverPastaPlano(c.antigo, kGeral, c.novo, kGeral);
+        if (c.geral) MoverPastaPlano(pasta1, kGeral, pasta2, kGeral);
       }
       const auto deste = processos.constFind(c.ordem);
       for (const ProcessoPlano& p : deste == processos.cend() ? nenhum : *deste) {
         const QString passo = p.antigo + QStringLiteral(" --> ") + p.novo;
         LogMensagem(QStringLiteral("Mover Processo ") + passo);
         linhasActividade_ << QStringLiteral("Mover processo ") + passo;
-        if (pastas && p.pasta) MoverPastaPlano(c.antigo, p.antigo, c.novo, p.novo);
+        if (pastas && p.pasta) MoverPastaPlano(pasta1, p.antigo, pasta2, p.novo);
       }
-      if (pastas) {
-        for (const QString& nome : soltas.value(ChaveCodigo(c.antigo)))
-          MoverEntradaPlano(c.antigo, nome, c.novo);
+      if (pastas && !soltas.isEmpty()) {
+        for (const QString& nome : soltas.value(ChaveCodigo(c.antigo))) MoverEntradaPlano(pasta1, nome, pasta2);
       }
     }
     feitos << c.ordem;

@@ -239,7 +239,7 @@ class Compactacao {
   // stopped on request (nothing changed).
   bool ConverterBaseDados();
 
-  void Marcar(QVariantList& ordens);
+  void Marcar(std::vector<int>& ordens);
 
   // A folder of the plan goes to its new place unless it is there already: after a stop,
   // the steps since the last marks are repeated, and by then a later client's folder may

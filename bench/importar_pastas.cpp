@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <vector>
 
 #include "apoio.h"
 #include "foundation/ErroTabrivo.h"
@@ -165,30 +167,44 @@ int main(int argc, char** argv) {
                                     QStringLiteral("--responsavel"), QStringLiteral("Ana"),
                                     QStringLiteral("--departamento"), QStringLiteral("Civil"),
                                     QStringLiteral("--gestor"), QStringLiteral("Rui")};
-    // (b)
-    t.start();
-    Tabrivoctl(pastaApp.path(), argumentos + QStringList{QStringLiteral("--sem-documentos")});
-    const double bdB = t.elapsed() / 1000.0;
-    Limpar(l, raiz);
-    QProcess::execute(QStringLiteral("sync"), {});
-    t.start();
-    Tabrivoctl(pastaApp.path(), argumentos);
-    const double b = t.elapsed() / 1000.0;
-    out << "(b) tabrivoctl importar-pastas: " << b << " s in all; records and folders only (--sem-documentos) " << bdB
-        << " s" << Qt::endl;
-    Limpar(l, raiz);
-
-    // (c)
-    QProcess::execute(QStringLiteral("sync"), {});
-    t.start();
-    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), origem, raiz + QStringLiteral("/copia")}) != 0)
-      throw ErroTabrivo(QStringLiteral("cp -r failed"));
-    const double c = t.elapsed() / 1000.0;
-    out << "(c) cp -r: " << c << " s" << Qt::endl;
-    Limpar(l, raiz);
+    // (b) and (c) in turns (a few seconds of disk work are at the mercy of the machine's
+    // load and of what the page cache holds): the medians, and the median of each turn's
+    // ratio.
+    const int vezes = Numero("TABRIVO_BENCH_VEZES", 3);
+    std::vector<double> bs, cs, razoes;
+    double bdB = 0;
+    for (int k = 0; k < vezes; ++k) {
+      if (k == 0) {
+        t.start();
+        Tabrivoctl(pastaApp.path(), argumentos + QStringList{QStringLiteral("--sem-documentos")});
+        bdB = t.elapsed() / 1000.0;
+        Limpar(l, raiz);
+      }
+      QProcess::execute(QStringLiteral("sync"), {});
+      t.start();
+      Tabrivoctl(pastaApp.path(), argumentos);
+      bs.push_back(t.elapsed() / 1000.0);
+      Limpar(l, raiz);
+      QProcess::execute(QStringLiteral("sync"), {});
+      t.start();
+      if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), origem, raiz + QStringLiteral("/copia")}) != 0)
+        throw ErroTabrivo(QStringLiteral("cp -r failed"));
+      cs.push_back(t.elapsed() / 1000.0);
+      Limpar(l, raiz);
+      razoes.push_back(bs.back() / cs.back());
+      out << "  turn " << k + 1 << ": (b) " << bs.back() << " s, (c) " << cs.back() << " s" << Qt::endl;
+    }
+    auto mediana = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    const double b = mediana(bs), c = mediana(cs);
+    out << "(b) tabrivoctl importar-pastas: " << b << " s in all (median of " << vezes
+        << "); records and folders only (--sem-documentos) " << bdB << " s" << Qt::endl;
+    out << "(c) cp -r: " << c << " s (median)" << Qt::endl;
 
     out << "database part (a)/(b): " << bdA / bdB << "x (goal >= 10)" << Qt::endl;
-    out << "whole run (b)/(c): " << b / c << "x (goal <= 1.5)" << Qt::endl;
+    out << "whole run (b)/(c): " << mediana(razoes) << "x (goal <= 1.5; median of the turns' ratios)" << Qt::endl;
     return 0;
   } catch (const ErroTabrivo& e) {
     out << "error: " << e.Descricao() << Qt::endl;

@@ -12,10 +12,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <vector>
 
 #include "apoio.h"
 #include "dbadmin/ComandosCopia.h"
 #include "foundation/ErroTabrivo.h"
+#include "foundation/SistemaFicheiros.h"
 #include "foundation/modADO.h"
 
 using namespace tabrivo;
@@ -137,64 +140,105 @@ int main(int argc, char** argv) {
     for (const QString& d : {destA, destB, destC}) QDir(d).removeRecursively(), QDir().mkpath(d);
     out << "  built and copied in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
 
-    // (a) the original algorithm.
-    QTemporaryDir pastaApp;
-    t.restart();
-    const QString dump = ExportarBaseDados(defA, bdA, pastaApp.path());
-    const double aDump = t.elapsed() / 1000.0;
-    CriarReporBaseDados(defA, novaA, dump);
-    const double aRepor = t.elapsed() / 1000.0;
-    {
-      Ligacao nova = AbrirLigacao(defA, novaA);
-      Instrucoes(nova, std::begin(kNova), std::end(kNova));
-      Ligacao origem = AbrirLigacao(defA);
-      Instrucoes(origem, std::begin(kOrigem), std::end(kOrigem));
-    }
-    const double aInstrucoes = t.elapsed() / 1000.0;
-    int pastasA = 0;
-    {
-      Ligacao nova = AbrirLigacao(defA, novaA);
-      QSqlQuery q = Executar(nova, QStringLiteral("select codcliente from clientes"));
-      const QString raiz = centralA + QStringLiteral("/documentos/pendentes/");
-      while (q.next()) {
-        const QString c = q.value(0).toString();
-        if (QDir(raiz + c).exists() && QDir().rename(raiz + c, destA + QLatin1Char('/') + c)) ++pastasA;
+    // (a) the original algorithm (left out with TABRIVO_BENCH_SEM_ORIGINAL=1, to look at the
+    // folder part alone).
+    const bool comOriginal = qEnvironmentVariableIntValue("TABRIVO_BENCH_SEM_ORIGINAL") == 0;
+    double a = 0;
+    if (comOriginal) {
+      QTemporaryDir pastaApp;
+      t.restart();
+      const QString dump = ExportarBaseDados(defA, bdA, pastaApp.path());
+      const double aDump = t.elapsed() / 1000.0;
+      CriarReporBaseDados(defA, novaA, dump);
+      const double aRepor = t.elapsed() / 1000.0;
+      {
+        Ligacao nova = AbrirLigacao(defA, novaA);
+        Instrucoes(nova, std::begin(kNova), std::end(kNova));
+        Ligacao origem = AbrirLigacao(defA);
+        Instrucoes(origem, std::begin(kOrigem), std::end(kOrigem));
       }
+      const double aInstrucoes = t.elapsed() / 1000.0;
+      int pastasA = 0;
+      {
+        Ligacao nova = AbrirLigacao(defA, novaA);
+        QSqlQuery q = Executar(nova, QStringLiteral("select codcliente from clientes"));
+        const QString raiz = centralA + QStringLiteral("/documentos/pendentes/");
+        while (q.next()) {
+          const QString c = q.value(0).toString();
+          if (QDir(raiz + c).exists() && QDir().rename(raiz + c, destA + QLatin1Char('/') + c)) ++pastasA;
+        }
+      }
+      a = t.elapsed() / 1000.0;
+      out << "(a) original: " << a << " s (dump " << aDump << ", create and load " << aRepor - aDump
+          << ", statements " << aInstrucoes - aRepor << ", " << pastasA << " folders " << a - aInstrucoes << ")"
+          << Qt::endl;
     }
-    const double a = t.elapsed() / 1000.0;
-    out << "(a) original: " << a << " s (dump " << aDump << ", create and load " << aRepor - aDump
-        << ", statements " << aInstrucoes - aRepor << ", " << pastasA << " folders " << a - aInstrucoes << ")"
-        << Qt::endl;
 
     // (b) tabrivoctl separar.
     QTemporaryDir pastaAppB;
     defB.WriteToINI(pastaAppB.filePath(QStringLiteral("tabrivo.ini")));
-    double inicioPastas = -1, fimPastas = -1, b = 0;
+    const QStringList separar{QStringLiteral("separar"), QStringLiteral("--sim"), QStringLiteral("--bd-nova"), novaB,
+                              QStringLiteral("--pasta-destino"), destB, QStringLiteral("--gestor"), kGestor};
+    // The folder part: from the line that opens it to the line that closes it.
+    auto correr = [&](const QStringList& argumentos) {
+      double inicioPastas = -1, fimPastas = -1;
+      Tabrivoctl(pastaAppB.path(), argumentos, [&](const QString& linha, double s) {
+        if (linha.startsWith(QStringLiteral("A mover as pastas"))) inicioPastas = s;
+        if (linha.startsWith(QStringLiteral("Pastas movidas"))) fimPastas = s;
+      });
+      return inicioPastas < 0 || fimPastas < 0 ? 0.0 : fimPastas - inicioPastas;
+    };
     t.restart();
-    Tabrivoctl(pastaAppB.path(),
-               {QStringLiteral("separar"), QStringLiteral("--sim"), QStringLiteral("--bd-nova"), novaB,
-                QStringLiteral("--pasta-destino"), destB, QStringLiteral("--gestor"), kGestor},
-               [&](const QString& linha, double s) {
-                 if (linha.startsWith(QStringLiteral("A mover as pastas"))) inicioPastas = s;
-                 if (linha.startsWith(QStringLiteral("Pastas movidas"))) fimPastas = s;
-                 b = s;
-               });
-    b = t.elapsed() / 1000.0;
-    const double pastasB = inicioPastas < 0 || fimPastas < 0 ? 0 : fimPastas - inicioPastas;
-    out << "(b) tabrivoctl separar: " << b << " s (folders " << pastasB << ")" << Qt::endl;
+    std::vector<double> pastasB{correr(separar)};
+    const double b = t.elapsed() / 1000.0;
+    out << "(b) tabrivoctl separar: " << b << " s (folders " << pastasB.front() << ")" << Qt::endl;
 
     // (c) the same folders moved on with one mv.
-    QStringList argumentos{QStringLiteral("--")};
-    for (const QString& c : QDir(destB).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) argumentos << destB + '/' + c;
-    argumentos << destC + QLatin1Char('/');
-    t.restart();
-    if (QProcess::execute(QStringLiteral("mv"), argumentos) != 0) throw ErroTabrivo(QStringLiteral("mv failed"));
-    const double c = t.elapsed() / 1000.0;
-    out << "(c) one mv of the same " << argumentos.size() - 2 << " folders: " << c << " s" << Qt::endl;
+    auto mv = [&] {
+      QStringList argumentos{QStringLiteral("--")};
+      for (const QString& c : QDir(destB).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) argumentos << destB + '/' + c;
+      argumentos << destC + QLatin1Char('/');
+      QElapsedTimer tc;
+      tc.start();
+      if (QProcess::execute(QStringLiteral("mv"), argumentos) != 0) throw ErroTabrivo(QStringLiteral("mv failed"));
+      const double s = tc.nsecsElapsed() / 1e9;
+      return std::make_pair(s, argumentos.size() - 2);
+    };
+    const auto [c1, movidas] = mv();
+    std::vector<double> mvs{c1};
+    out << "(c) one mv of the same " << movidas << " folders: " << c1 << " s" << Qt::endl;
+
+    // A few hundredths of a second are at the mercy of the machine's load: the folder part
+    // again, in turns with mv, with the folders put back (untimed) before each turn. The
+    // split repeats only its folders (--sem-informacao), for the clients of the new database.
+    const int vezes = qEnvironmentVariableIsSet("TABRIVO_BENCH_VEZES") ? qEnvironmentVariableIntValue("TABRIVO_BENCH_VEZES")
+                                                                        : 7;
+    const QString raizB = SistemaFicheiros::RaizDocumentos(centralB);
+    const QStringList soPastas{QStringLiteral("separar"), QStringLiteral("--sim"), QStringLiteral("--sem-informacao"),
+                               QStringLiteral("--bd-nova"), novaB, QStringLiteral("--pasta-destino"), destB};
+    std::vector<double> razoes{c1 > 0 ? pastasB.front() / c1 : 0};
+    for (int k = 1; k < vezes; ++k) {
+      for (const QString& p : QDir(destC).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!QDir().rename(destC + QLatin1Char('/') + p, raizB + QLatin1Char('/') + p))
+          throw ErroTabrivo(QStringLiteral("cannot put back ") + p);
+      pastasB.push_back(correr(soPastas + QStringList{QStringLiteral("--gestor"), kGestor}));
+      mvs.push_back(mv().first);
+      razoes.push_back(mvs.back() > 0 ? pastasB.back() / mvs.back() : 0);
+    }
+    auto mediana = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    out << "folder part over " << vezes << " turns, median (min-max): (b) " << mediana(pastasB) << " s ("
+        << *std::min_element(pastasB.begin(), pastasB.end()) << "-" << *std::max_element(pastasB.begin(), pastasB.end())
+        << "), (c) mv " << mediana(mvs) << " s (" << *std::min_element(mvs.begin(), mvs.end()) << "-"
+        << *std::max_element(mvs.begin(), mvs.end()) << ")" << Qt::endl;
 
     out << Qt::endl
-        << "(a) / (b)             = " << a / b << "   (goal >= 3)" << Qt::endl
-        << "(b) folders / (c) mv  = " << (c > 0 ? pastasB / c : 0) << "   (goal <= 1.5)" << Qt::endl;
+        << "(a) / (b)             = " << (comOriginal ? QString::number(a / b) : QStringLiteral("not run"))
+        << "   (goal >= 3)" << Qt::endl
+        << "(b) folders / (c) mv  = " << mediana(razoes) << "   (goal <= 1.5; median of the turns' ratios)"
+        << Qt::endl;
     for (const QString& bd : {novaA, novaB, bdB}) Apagar(defA, bd);
     return 0;
   } catch (const std::exception& e) {

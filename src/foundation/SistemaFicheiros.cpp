@@ -318,6 +318,21 @@ QString SistemaFicheiros::Entrada(const QString& pasta, const QString& nome) {
 
 namespace {
 
+// No other spelling of nome can exist: it has no letters, nor any character beyond ASCII.
+bool UmaSoGrafia(const QString& nome) {
+  for (const QChar c : nome)
+    if (c.unicode() >= 128 || c.isLetter()) return false;
+  return true;
+}
+
+}  // namespace
+
+QString SistemaFicheiros::EntradaSemListar(const QString& pasta, const QString& nome) {
+  return UmaSoGrafia(nome) ? CaminhoEntrada(pasta, nome) : Entrada(pasta, nome);
+}
+
+namespace {
+
 // The folder that holds the entry c (a clean path) and the entry's name; false for a
 // root.
 bool Separar(const QString& c, QString& pai, QString& nome) {
@@ -531,7 +546,7 @@ void SistemaFicheiros::VerificarSegmento(const QString& codigo) {
 
 QString SistemaFicheiros::Juntar(const QString& base, const QString& segmento) {
   VerificarSegmento(segmento);
-  return QDir(base).filePath(segmento);
+  return CaminhoEntrada(base, segmento);
 }
 
 QString SistemaFicheiros::CaminhoLocal(const QString& caminho) {

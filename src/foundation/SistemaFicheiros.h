@@ -81,6 +81,9 @@ class SistemaFicheiros {
   // kept between calls, and changes made through this object keep them right, so a run
   // over thousands of folders lists each folder once and asks the disk nothing more.
   QString Entrada(const QString& pasta, const QString& nome);
+  // The same path, without listing pasta when nome can be spelt one way only (no letters in
+  // it): then the entry is nome as written.
+  QString EntradaSemListar(const QString& pasta, const QString& nome);
 
   // The existing entry of base/relativo found without regard to letter case, segment by
   // segment; where a segment does not exist it is kept as written.

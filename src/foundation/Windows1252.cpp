@@ -28,9 +28,9 @@ QChar CaracterWindows1252(int codigo) {
 }
 
 QByteArray ParaWindows1252(const QString& texto) {
-  QByteArray r;
-  r.reserve(texto.size());
-  for (QChar c : texto) r.append(static_cast<char>(CodigoWindows1252(c)));
+  QByteArray r(texto.size(), Qt::Uninitialized);
+  char* d = r.data();
+  for (QChar c : texto) *d++ = static_cast<char>(CodigoWindows1252(c));
   return r;
 }
 

@@ -239,16 +239,16 @@ class Compactacao {
   // stopped on request (nothing changed).
   bool ConverterBaseDados();
 
-  void Marcar(QVariantList& ordens);
+  void Marcar(std::vector<int>& ordens);
 
   // A folder of the plan goes to its new place unless it is there already: after a stop,
   // the steps since the last marks are repeated, and by then a later client's folder may
-  // have taken the old place.
-  void MoverPastaPlano(const QString& c1, const QString& nome1, const QString& c2, const QString& nome2);
+  // have taken the old place. pasta1 and pasta2 are the client folders.
+  void MoverPastaPlano(const QString& pasta1, const QString& nome1, const QString& pasta2, const QString& nome2);
 
   // A loose entry of a client folder (file, link or folder) goes under the same name into
   // the client's new folder, unless the step was done before a stop.
-  void MoverEntradaPlano(const QString& c1, const QString& nome, const QString& c2);
+  void MoverEntradaPlano(const QString& pasta1, const QString& nome, const QString& pasta2);
 
   // After the database part: the folders client by client in plan order, with the
   // progress lines of a client-by-client run; clients marked converted in groups. False

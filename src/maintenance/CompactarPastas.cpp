@@ -1,3 +1,5 @@
+#include <QStringBuilder>
+
 #include "foundation/ProgressoTerminado.h"
 #include "maintenance/CompactarInterno.h"
 
@@ -6,35 +8,40 @@
 
 namespace tabrivo::compactar::interno {
 
-void Compactacao::Marcar(QVariantList& ordens) {
-  MarcasEmGrupo marcas(l_, kTabela, QStringLiteral("convertido=1"), QStringLiteral("ordem"),
-                       static_cast<int>(ordens.size()) + 1);
-  for (const QVariant& o : ordens) marcas.Marcar(o);
-  marcas.Gravar();
+// The plan's own order numbers, written as numbers into one statement.
+void Compactacao::Marcar(std::vector<int>& ordens) {
+  if (ordens.empty()) return;
+  QString lista;
+  lista.reserve(static_cast<qsizetype>(ordens.size()) * 7);
+  for (const int o : ordens) {
+    if (!lista.isEmpty()) lista += QLatin1Char(',');
+    lista += QString::number(o);
+  }
+  tabrivo::Executar(l_, QStringLiteral("update ") + kTabela + QStringLiteral(" set convertido=1 where ordem in (") +
+                            lista + QLatin1Char(')'));
   ordens.clear();
 }
 
 // A folder of the plan goes to its new place unless it is there already: after a stop,
 // the steps since the last marks are repeated, and by then a later client's folder may
-// have taken the old place. The client's folder is made when missing.
-void Compactacao::MoverPastaPlano(const QString& c1, const QString& nome1, const QString& c2,
+// have taken the old place. The client's folder is made when missing. pasta1 and pasta2
+// are the two client folders as found in the document root.
+void Compactacao::MoverPastaPlano(const QString& pasta1, const QString& nome1, const QString& pasta2,
                                   const QString& nome2) {
-  const QString origem = fs_.Entrada(fs_.Entrada(p_.raizDocumentos, c1), nome1);
-  const QString clienteDestino = fs_.Entrada(p_.raizDocumentos, c2);
-  const QString destino = fs_.Entrada(clienteDestino, nome2);
-  if (destino != SistemaFicheiros::Juntar(clienteDestino, nome2)) return;  // there under another spelling
+  const QString origem = fs_.EntradaSemListar(pasta1, nome1);
+  const QString destino = fs_.EntradaSemListar(pasta2, nome2);
+  if (destino != SistemaFicheiros::Juntar(pasta2, nome2)) return;  // there under another spelling
   fs_.MoverPastaSeLivre(origem, destino);
 }
 
 // A loose entry of a client folder (file, link or folder) goes under the same name into
 // the client's new folder, unless the step was done before a stop.
-void Compactacao::MoverEntradaPlano(const QString& c1, const QString& nome, const QString& c2) {
-  const QString origem = SistemaFicheiros::Juntar(fs_.Entrada(p_.raizDocumentos, c1), nome);
-  const QString clienteDestino = fs_.Entrada(p_.raizDocumentos, c2);
-  const QString destino = SistemaFicheiros::Juntar(clienteDestino, nome);
+void Compactacao::MoverEntradaPlano(const QString& pasta1, const QString& nome, const QString& pasta2) {
+  const QString origem = SistemaFicheiros::Juntar(pasta1, nome);
+  const QString destino = SistemaFicheiros::Juntar(pasta2, nome);
   const QFileInfo o(origem), d(destino);
   if ((!o.exists() && !o.isSymLink()) || d.exists() || d.isSymLink()) return;
-  fs_.CriarPasta(clienteDestino);
+  fs_.CriarPasta(pasta2);
   if (o.isDir() && !o.isSymLink())
     fs_.MoverPasta(origem, destino);
   else if (o.isFile() && !o.isSymLink())
@@ -61,16 +68,20 @@ bool Compactacao::MoverPastasEMarcar() {
     while (q.next())
       clientes.push_back({q.value(0).toInt(), Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
   }
-  QHash<int, std::vector<ProcessoPlano>> processos;
+  // In client order, so that each client's processes follow one another.
+  struct ProcessoDe {
+    int cliente;
+    ProcessoPlano p;
+  };
+  std::vector<ProcessoDe> processos;
   {
     QSqlQuery q = tabrivo::Executar(
         l_, QStringLiteral(
                 "select p.cliente, p.codprocesso1, p.codprocesso2, p.pasta from tmp_compactar_processos "
                 "p join tmp_compactar_clientes c on c.ordem = p.cliente where c.convertido=0 order by "
-                "p.ordem"));
+                "p.cliente, p.ordem"));
     while (q.next())
-      processos[q.value(0).toInt()].push_back(
-          {Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
+      processos.push_back({q.value(0).toInt(), {Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1}});
   }
   // The loose entries of each client's folder (a plan of an earlier version has none).
   QHash<QString, QStringList> soltas;  // key of the old client code -> entry names
@@ -81,44 +92,51 @@ bool Compactacao::MoverPastasEMarcar() {
   }
   const qint64 total = static_cast<qint64>(clientes.size());
   RegistosEmGrupo registos(*this);
-  QVariantList feitos;
+  std::vector<int> feitos;
   // The lines, then the marks; a root gone in the meantime (a share that went away) stops
   // the run before clients whose folders it skipped are marked.
   auto marcar = [&] {
     GravarRegistos();
-    if (pastas && !feitos.isEmpty()) VerificarRaizDocumentos(fs_, p_.raizDocumentos);
+    if (pastas && !feitos.empty()) VerificarRaizDocumentos(fs_, p_.raizDocumentos);
     Marcar(feitos);
   };
-  const std::vector<ProcessoPlano> nenhum;
+  const QString deTotal = QStringLiteral(" de ") + QString::number(total) + QLatin1Char(')');
+  auto processo = processos.cbegin();
   qint64 n = 0;
   for (const Pendente& c : clientes) {
     if (n > 0 && i_.Cancelado()) {
       marcar();
       return false;
     }
-    i_.Progresso(QStringLiteral("Cliente %1 para %2 (%3 de %4)").arg(c.antigo, c.novo).arg(n + 1).arg(total),
+    i_.Progresso(QStringLiteral("Cliente ") % c.antigo % QStringLiteral(" para ") % c.novo % QStringLiteral(" (") %
+                     QString::number(n + 1) % deTotal,
                  n, total);
+    while (processo != processos.cend() && processo->cliente < c.ordem) ++processo;
+    const auto inicio = processo;
+    while (processo != processos.cend() && processo->cliente == c.ordem) ++processo;
     if (c.antigo != c.novo) {
-      LogMensagem(QStringLiteral("Vai mover os processos do cliente ") + c.antigo);
-      LogMensagem(QStringLiteral("Mover cliente ") + c.antigo + QStringLiteral(" para ") + c.novo);
+      LogMensagem(QStringLiteral("Vai mover os processos do cliente ") % c.antigo);
+      LogMensagem(QStringLiteral("Mover cliente ") % c.antigo % QStringLiteral(" para ") % c.novo);
+      // The two client folders, found once for all the client's steps.
+      QString pasta1, pasta2;
       if (pastas) {
-        LogMensagem(QStringLiteral("Mover DocumentosGeral ") + c.antigo + QStringLiteral(" para ") + c.novo);
-        if (c.geral) MoverPastaPlano(c.antigo, kGeral, c.novo, kGeral);
+        pasta1 = fs_.EntradaSemListar(p_.raizDocumentos, c.antigo);
+        pasta2 = fs_.EntradaSemListar(p_.raizDocumentos, c.novo);
+        LogMensagem(QStringLiteral("Mover DocumentosGeral ") % c.antigo % QStringLiteral(" para ") % c.novo);
+        if (c.geral) MoverPastaPlano(pasta1, kGeral, pasta2, kGeral);
       }
-      const auto deste = processos.constFind(c.ordem);
-      for (const ProcessoPlano& p : deste == processos.cend() ? nenhum : *deste) {
-        const QString passo = p.antigo + QStringLiteral(" --> ") + p.novo;
-        LogMensagem(QStringLiteral("Mover Processo ") + passo);
-        linhasActividade_ << QStringLiteral("Mover processo ") + passo;
-        if (pastas && p.pasta) MoverPastaPlano(c.antigo, p.antigo, c.novo, p.novo);
+      for (auto it = inicio; it != processo; ++it) {
+        const ProcessoPlano& p = it->p;
+        LogMensagem(QStringLiteral("Mover Processo ") % p.antigo % QStringLiteral(" --> ") % p.novo);
+        linhasActividade_ << QStringLiteral("Mover processo ") % p.antigo % QStringLiteral(" --> ") % p.novo;
+        if (pastas && p.pasta) MoverPastaPlano(pasta1, p.antigo, pasta2, p.novo);
       }
-      if (pastas) {
-        for (const QString& nome : soltas.value(ChaveCodigo(c.antigo)))
-          MoverEntradaPlano(c.antigo, nome, c.novo);
+      if (pastas && !soltas.isEmpty()) {
+        for (const QString& nome : soltas.value(ChaveCodigo(c.antigo))) MoverEntradaPlano(pasta1, nome, pasta2);
       }
     }
-    feitos << c.ordem;
-    if (feitos.size() >= kMarcasPorLote) marcar();
+    feitos.push_back(c.ordem);
+    if (static_cast<int>(feitos.size()) >= kMarcasPorLote) marcar();
     ++n;
     ++r_.clientes;
   }

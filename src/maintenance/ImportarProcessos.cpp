@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "foundation/SistemaFicheiros.h"
 #include "maintenance/CopiaDocumentos.h"
 #include "maintenance/ImportarProcessosInterno.h"
+#include "maintenance/TrabalhoAoLado.h"
 
 namespace tabrivo::importar {
 
@@ -165,6 +167,7 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
   std::optional<Instrucoes> sql;
   if (!plano.clientes.empty()) sql.emplace(ligacao, e, p);
   qint64 idSeguinte = -1;
+  TrabalhoAoLado copia;
   const qint64 total = static_cast<qint64>(plano.clientes.size());
   for (qint64 n = 0; n < total; ++n) {
     if (interacao.Cancelado()) {
@@ -198,25 +201,31 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
     const qint64 id = idSeguinte >= 0 ? idSeguinte : sql->Registar(c);
     idSeguinte = -1;
     const QString pastaCliente = SistemaFicheiros::Juntar(p.raizDocumentos, c.codigo);
-    bool criada = false;
+    std::atomic<bool> criada{false};
     try {
       EmTransacao(ligacao, [&] {
+        // The folders and files are made beside the statements (the progress reports come
+        // from there meanwhile); the transaction commits once both are done.
+        copia.Iniciar([&] {
+          CriarPastaNova(pastaCliente);
+          criada = true;
+          const QDir dir(pastaCliente);
+          for (const QString& s : c.pastas) CriarPastaNova(dir.filePath(s));
+          for (const CopiaPlano& cp : c.copias)
+            CopiarConteudo(cp.origem, dir.filePath(cp.destino), cp.tudo, [&](qint64 bytes) {
+              ++r.ficheiros;
+              r.bytes += bytes;
+              progresso();
+            });
+        });
         sql->InserirLinhas(c);
         sql->Feito(id);
-        CriarPastaNova(pastaCliente);
-        criada = true;
-        const QDir dir(pastaCliente);
-        for (const QString& s : c.pastas) CriarPastaNova(dir.filePath(s));
-        for (const CopiaPlano& cp : c.copias)
-          CopiarConteudo(cp.origem, dir.filePath(cp.destino), cp.tudo, [&](qint64 bytes) {
-            ++r.ficheiros;
-            r.bytes += bytes;
-            progresso();
-          });
         if (n + 1 < total) idSeguinte = sql->Registar(plano.clientes[static_cast<size_t>(n + 1)]);
+        copia.Esperar();
         return true;
       });
     } catch (const ErroTabrivo& erro) {
+      copia.Parar();
       idSeguinte = -1;
       QString limpeza;
       try {

@@ -166,6 +166,17 @@ MovimentoPasta DestinoExistente(const QString& origem, const QString& destino) {
 
 }  // namespace
 
+bool RenomearSeLivre(const QString& origem, const QString& destino) {
+#ifdef Q_OS_LINUX
+  const QByteArray o = QFile::encodeName(origem), d = QFile::encodeName(destino);
+  return ::renameat2(AT_FDCWD, o.constData(), AT_FDCWD, d.constData(), RENAME_NOREPLACE) == 0;
+#else
+  Q_UNUSED(origem);
+  Q_UNUSED(destino);
+  return false;
+#endif
+}
+
 MovimentoPasta MoverPastaVerificada(const QString& origem, const QString& destino) {
   if (!Existe(origem)) {
     if (!Existe(destino)) return MovimentoPasta::SemOrigem;

@@ -17,6 +17,11 @@ enum class MovimentoPasta { Movida, JaMovida, SemOrigem };
 // ErroTabrivo.
 MovimentoPasta MoverPastaVerificada(const QString& origem, const QString& destino);
 
+// The usual case in one step: origem (under that very spelling) renamed to destino on the
+// same file system, where nothing is at destino and its folder exists. False, with nothing
+// changed, in every other case: MoverPastaVerificada then takes the long way.
+bool RenomearSeLivre(const QString& origem, const QString& destino);
+
 // The copy, check and removal used across file systems (also when a rename is possible).
 void CopiarVerificarRemover(const QString& origem, const QString& destino);
 

@@ -47,8 +47,14 @@ bool Separacao::MoverPastas() {
            QStringLiteral("O código não pode ser o nome de uma pasta."), p.codigo);
       continue;
     }
-    const QString origem = fs_.Entrada(p_.raizDocumentos, p.codigo);
     const QString destino = SistemaFicheiros::Juntar(p_.pastaDestino, p.codigo);
+    // Most folders are there under their code as written and their place is free: one
+    // rename, with no listing and no question asked first.
+    if (p.estado == kPorMover && RenomearSeLivre(SistemaFicheiros::Juntar(p_.raizDocumentos, p.codigo), destino)) {
+      ++r_.pastasMovidas;
+      continue;
+    }
+    const QString origem = fs_.Entrada(p_.raizDocumentos, p.codigo);
     if (p.estado == kDestinoExiste) {
       erro(origem, QStringLiteral("O destino \"%1\" já existe.").arg(destino), p.codigo);
       continue;

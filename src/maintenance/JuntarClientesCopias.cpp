@@ -1,4 +1,5 @@
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "foundation/ErroTabrivo.h"
 #include "maintenance/CatalogoCodigos.h"
@@ -120,6 +121,52 @@ QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colun
   return valores;
 }
 
+QString Juncao::DefinicaoCopia(const QString& tabela, const QString& id) {
+  // No unique key in a copy: its codes change in place, and one new code may be another
+  // row's old one until that row is converted too. The live table checks them on publishing.
+  // The key that holds the identifier stays (the identifier's links are looked up by it).
+  QSqlQuery q = tabrivo::Executar(l_,
+                                  QStringLiteral("select index_name, max(column_name = ?) from information_schema.statistics "
+                                                 "where table_schema = database() and table_name = ? and "
+                                                 "non_unique = 0 group by index_name"),
+                                  {id, tabela});
+  QStringList largar;  // the lines of the keys dropped, as the table's definition starts them
+  while (q.next())
+    if (q.value(1).toInt() == 0)
+      largar << (q.value(0).toString() == QLatin1String("PRIMARY")
+                     ? QStringLiteral("PRIMARY KEY ")
+                     : QStringLiteral("UNIQUE KEY ") + CitarNome(q.value(0).toString()) + QLatin1Char(' '));
+  QSqlQuery d = tabrivo::Executar(l_, QStringLiteral("show create table ") + CitarNome(tabela));
+  const QStringList linhas = d.next() ? d.value(1).toString().split(QLatin1Char('\n')) : QStringList();
+  if (linhas.size() < 3 || !linhas.first().trimmed().endsWith(QLatin1Char('(')) ||
+      !linhas.last().trimmed().startsWith(QLatin1Char(')'))) {
+    // A definition of another shape (partitions, ...): the table's own, then changed.
+    QStringList mudar;
+    for (const QString& x : largar)
+      mudar << (x.startsWith(QLatin1String("PRIMARY")) ? QStringLiteral("drop primary key")
+                                                        : QStringLiteral("drop index ") + x.mid(11).trimmed());
+    if (!id.isEmpty()) mudar << QStringLiteral("add column ") + CitarNome(kIdNovo) + QStringLiteral(" bigint null");
+    tabrivo::Executar(l_, QStringLiteral("create table %1 like %2").arg(CitarNome(Copia(tabela)), CitarNome(tabela)));
+    return mudar.isEmpty() ? QString()
+                           : QStringLiteral("alter table ") + CitarNome(Copia(tabela)) + QLatin1Char(' ') +
+                                 mudar.join(QStringLiteral(", "));
+  }
+  QStringList corpo;
+  qsizetype ultimaColuna = -1;
+  for (qsizetype k = 1; k + 1 < linhas.size(); ++k) {
+    QString l = linhas[k].trimmed();
+    if (l.endsWith(QLatin1Char(','))) l.chop(1);
+    const bool fora = std::any_of(largar.begin(), largar.end(), [&](const QString& x) { return l.startsWith(x); }) ||
+                      (l.startsWith(QLatin1String("CONSTRAINT ")) && l.contains(QLatin1String(" FOREIGN KEY ")));
+    if (fora) continue;
+    corpo << QStringLiteral("  ") + l;
+    if (l.startsWith(QLatin1Char('`'))) ultimaColuna = corpo.size() - 1;
+  }
+  if (!id.isEmpty()) corpo.insert(ultimaColuna + 1, QStringLiteral("  ") + CitarNome(kIdNovo) + QStringLiteral(" bigint NULL"));
+  return QStringLiteral("create table ") + CitarNome(Copia(tabela)) + QStringLiteral(" (\n") +
+         corpo.join(QStringLiteral(",\n")) + QLatin1Char('\n') + linhas.last();
+}
+
 bool Juncao::CriarCopias() {
   Log(QStringLiteral("Processar clientes..."));
   // Statistics of the filled mapping, or the optimiser takes it for empty and scans it for
@@ -136,24 +183,12 @@ bool Juncao::CriarCopias() {
     i_.Progresso(QStringLiteral("A copiar a tabela %1 da origem (%2 de %3)").arg(t).arg(n + 1).arg(total), n, total);
     ++n;
     const QString copia = CitarNome(Copia(t));
-    tabrivo::Executar(l_, QStringLiteral("drop table if exists ") + copia);
-    tabrivo::Executar(l_, QStringLiteral("create table %1 like %2").arg(copia, CitarNome(t)));
-    // No unique key in a copy: its codes change in place, and one new code may be another
-    // row's old one until that row is converted too. The live table checks them on publishing.
+    // Every statement that changes a table's definition costs the server a write to disk:
+    // a copy left by a stopped run is dropped, and each copy is made in one statement.
+    if (TabelasDestino().contains(Copia(t).toLower())) tabrivo::Executar(l_, QStringLiteral("drop table ") + copia);
     const QString id = Autoincremento(t);
-    QSqlQuery q = tabrivo::Executar(l_,
-                                    QStringLiteral("select index_name, max(column_name = ?) from information_schema.statistics "
-                                                   "where table_schema = database() and table_name = ? and "
-                                                   "non_unique = 0 group by index_name"),
-                                    {id, Copia(t)});
-    QStringList largar;
-    while (q.next())
-      if (q.value(1).toInt() == 0)
-        largar << (q.value(0).toString() == QLatin1String("PRIMARY")
-                       ? QStringLiteral("drop primary key")
-                       : QStringLiteral("drop index ") + CitarNome(q.value(0).toString()));
-    if (!id.isEmpty()) largar << QStringLiteral("add column ") + CitarNome(kIdNovo) + QStringLiteral(" bigint null");
-    if (!largar.isEmpty()) tabrivo::Executar(l_, QStringLiteral("alter table ") + copia + QLatin1Char(' ') + largar.join(QStringLiteral(", ")));
+    const QString definicao = DefinicaoCopia(t, id);
+    if (!definicao.isEmpty()) tabrivo::Executar(l_, definicao);
     if (!TabelasOrigem().contains(t)) continue;
     const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), origem_, t);
     if (colunas.isEmpty()) continue;

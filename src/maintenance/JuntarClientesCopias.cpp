@@ -6,10 +6,10 @@
 #include "maintenance/JuntarClientesInterno.h"
 
 // The staging copies: each merged table copied from the origin into "tmp_" + its name (made
-// like the target's table) with only the merged rows, every code column taking its new code
-// on the way (one insert per table, each code looked up in the mapping by its index). Then,
-// in one transaction, so a copy is never half converted: the stored paths' code segments
-// (one statement per path column and segment) and the links among merged rows.
+// like the target's table) with only the merged rows, every code column and the code segments
+// of the stored paths taking their new codes on the way (one insert per table, each code
+// looked up in the mapping by its index). Then, in one transaction, so a copy is never half
+// converted: the links among merged rows.
 
 namespace tabrivo::juntarclientes::interno {
 
@@ -114,8 +114,25 @@ QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colun
                          .arg(dono, novo(campo, e, true), novo(campo, e, false), e);
         break;
       }
-      case TipoCodigo::Caminho:
+      case TipoCodigo::Caminho: {
+        // A stored path "Pendentes\client\process\...": the client segment takes the
+        // client's new code and, under a merged client, the process segment its process's;
+        // nothing else in the path changes.
+        const Colacao co = LerColacao(origem_, tabela, campo);
+        const QString cli = ComoPlano(Segmento(e, 2), co, mc), pro = ComoPlano(Segmento(e, 3), co, mp);
+        const QString novoCli = QStringLiteral("(select m.codcliente2 from %1 m where m.codcliente1 = %2)")
+                                    .arg(CitarNome(kMapaClientes), cli);
+        const QString novoPro = QStringLiteral("(select m.codprocesso2 from %1 m where m.codprocesso1 = %2 and "
+                                               "m.codcliente1 = %3)")
+                                    .arg(CitarNome(kMapaProcessos), pro, cli);
+        const QString resto = QStringLiteral("case when char_length(%1) - char_length(replace(%1, %2, '')) >= 3 then "
+                                             "coalesce(concat(%2, %3, %4), %5) else %5 end")
+                                  .arg(e, kBarra, novoPro, Resto(e, 3), Resto(e, 2));
+        valores[k] = QStringLiteral("case when %1 = 'Pendentes' and locate(%2, %3) > 0 then coalesce(concat("
+                                    "substring_index(%3, %2, 1), %2, %4, %5), %3) else %3 end")
+                         .arg(Segmento(e, 1), kBarra, e, novoCli, resto);
         break;
+      }
     }
   }
   return valores;
@@ -217,42 +234,7 @@ bool Juncao::ConverterCopias() {
   if (i_.Cancelado()) return false;
   Log(QStringLiteral("Muda processos na origem..."));
   Log(QStringLiteral("Muda clientes na origem..."));
-  const Colacao mc = LerColacao(l_, kMapaClientes, QStringLiteral("codcliente1"));
-  const Colacao mp = LerColacao(l_, kMapaProcessos, QStringLiteral("codprocesso1"));
-  const QString mapaC = CitarNome(kMapaClientes), mapaP = CitarNome(kMapaProcessos);
   QStringList sql;
-  for (const QString& t : TabelasJuntadas()) {
-    const TabelaCodigos* tc = TabelaDoCatalogo(t);
-    if (tc == nullptr || !TabelasDestino().contains(t)) continue;
-    const QString copia = CitarNome(Copia(t));
-    const QStringList campos = ListarColunas(l_, Copia(t));
-    auto campo = [&](const char* nome) {
-      for (const QString& c : campos)
-        if (c.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) return c;
-      return QString();
-    };
-    auto como = [&](const QString& nome, const QString& expr, const Colacao& plano) {
-      return ComoPlano(expr, LerColacao(l_, Copia(t), nome), plano);
-    };
-    // Paths first, while the codes in them are the origin's: the process segment (its client
-    // still the origin's), then the client segment. Nothing else in the path changes.
-    for (const ColunaCodigo& col : tc->colunas) {
-      if (col.tipo != TipoCodigo::Caminho) continue;
-      const QString c = campo(col.campo);
-      if (c.isEmpty()) continue;
-      const QString e = QStringLiteral("t.") + CitarNome(c);
-      const QString pendente = QStringLiteral("%1 = 'Pendentes' and locate(%2, %3) > 0")
-                                   .arg(Segmento(e, 1), kBarra, e);
-      sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codcliente1 and %4 = m.codprocesso1 set %5 = "
-                            "concat(substring_index(%5, %6, 2), %6, m.codprocesso2, %7) where %8 and "
-                            "char_length(%5) - char_length(replace(%5, %6, '')) >= 3")
-                 .arg(copia, mapaP, como(c, Segmento(e, 2), mc), como(c, Segmento(e, 3), mp), e, kBarra,
-                      Resto(e, 3), pendente);
-      sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codcliente1 set %4 = concat(substring_index(%4, %5, 1), "
-                            "%5, m.codcliente2, %6) where %7")
-                 .arg(copia, mapaC, como(c, Segmento(e, 2), mc), e, kBarra, Resto(e, 2), pendente);
-    }
-  }
   // Links among merged rows: the number of the row they point at (cleared when it was not
   // merged: in the target the old identifier would name an unrelated row; 0 is no link).
   for (const LigacaoId& g : LigacoesIdentificadores()) {

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -138,7 +139,9 @@ QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colun
   return valores;
 }
 
-QString Juncao::DefinicaoCopia(const QString& tabela, const QString& id) {
+QString Juncao::DefinicaoCopia(const QString& tabela, const QString& id, bool& numerada) {
+  const bool numerar = numerada;
+  numerada = false;
   // No unique key in a copy: its codes change in place, and one new code may be another
   // row's old one until that row is converted too. The live table checks them on publishing.
   // The key that holds the identifier stays (the identifier's links are looked up by it).
@@ -176,12 +179,25 @@ QString Juncao::DefinicaoCopia(const QString& tabela, const QString& id) {
     const bool fora = std::any_of(largar.begin(), largar.end(), [&](const QString& x) { return l.startsWith(x); }) ||
                       (l.startsWith(QLatin1String("CONSTRAINT ")) && l.contains(QLatin1String(" FOREIGN KEY ")));
     if (fora) continue;
+    // The identifier keeps the origin's value; the row's number is given by the copy.
+    if (numerar && !id.isEmpty() && l.startsWith(CitarNome(id) + QLatin1Char(' ')))
+      l.replace(QStringLiteral(" AUTO_INCREMENT"), QString());
     corpo << QStringLiteral("  ") + l;
     if (l.startsWith(QLatin1Char('`'))) ultimaColuna = corpo.size() - 1;
   }
-  if (!id.isEmpty()) corpo.insert(ultimaColuna + 1, QStringLiteral("  ") + CitarNome(kIdNovo) + QStringLiteral(" bigint NULL"));
+  QString fim = linhas.last();
+  if (!id.isEmpty() && !numerar) {
+    corpo.insert(ultimaColuna + 1, QStringLiteral("  ") + CitarNome(kIdNovo) + QStringLiteral(" bigint NULL"));
+  } else if (!id.isEmpty()) {
+    // Each row numbered as it is inserted, in the order the insert gives.
+    corpo.insert(ultimaColuna + 1,
+                 QStringLiteral("  ") + CitarNome(kIdNovo) + QStringLiteral(" bigint NOT NULL AUTO_INCREMENT"));
+    corpo << QStringLiteral("  KEY (") + CitarNome(kIdNovo) + QLatin1Char(')');
+    fim.remove(QRegularExpression(QStringLiteral(" AUTO_INCREMENT=[0-9]+")));
+    numerada = true;
+  }
   return QStringLiteral("create table ") + CitarNome(Copia(tabela)) + QStringLiteral(" (\n") +
-         corpo.join(QStringLiteral(",\n")) + QLatin1Char('\n') + linhas.last();
+         corpo.join(QStringLiteral(",\n")) + QLatin1Char('\n') + fim;
 }
 
 bool Juncao::CriarCopias() {
@@ -204,7 +220,9 @@ bool Juncao::CriarCopias() {
     // a copy left by a stopped run is dropped, and each copy is made in one statement.
     if (TabelasDestino().contains(Copia(t).toLower())) tabrivo::Executar(l_, QStringLiteral("drop table ") + copia);
     const QString id = Autoincremento(t);
-    const QString definicao = DefinicaoCopia(t, id);
+    // Numbered by the copy when the origin gives each row its identifier.
+    bool numerada = !id.isEmpty() && TabelasOrigem().contains(t) && ExisteCampo(origem_, t, id);
+    const QString definicao = DefinicaoCopia(t, id, numerada);
     if (!definicao.isEmpty()) tabrivo::Executar(l_, definicao);
     if (!TabelasOrigem().contains(t)) continue;
     const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), origem_, t);
@@ -212,18 +230,22 @@ bool Juncao::CriarCopias() {
     const RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
     // Each merged row numbered in the origin's order: its new identifier will be the live
     // table's highest at publishing plus this number.
-    QString numero;
-    if (!id.isEmpty())
-      numero = QStringLiteral(", row_number() over (order by ") +
-               (colunas.contains(CitarNome(id)) ? QStringLiteral("t.") + CitarNome(id) : QStringLiteral("null")) +
+    // (A copy that numbers its rows itself numbers them in the insert's order, which reads the
+    // origin in its key's order without sorting.)
+    const QString ordem = colunas.contains(CitarNome(id)) ? QStringLiteral("t.") + CitarNome(id) : QString();
+    QString numero, ordenar;
+    if (numerada && !ordem.isEmpty())
+      ordenar = QStringLiteral(" order by ") + ordem;
+    else if (!id.isEmpty())
+      numero = QStringLiteral(", row_number() over (order by ") + (ordem.isEmpty() ? QStringLiteral("null") : ordem) +
                QLatin1Char(')');
     QStringList destino = colunas;
     const QStringList valores = ValoresConvertidos(t, destino);
     Sql s;
     s << QStringLiteral("insert into ") << copia << QStringLiteral(" (") << destino.join(QStringLiteral(", "))
-      << (id.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select ")
+      << (numero.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select ")
       << valores.join(QStringLiteral(", ")) << numero << QStringLiteral(" from ") << Origem(t)
-      << QStringLiteral(" t where ") << g.condicao;
+      << QStringLiteral(" t where ") << g.condicao << ordenar;
     tabrivo::Executar(l_, s.texto, s.valores);
   }
   plano_.Registar(kPassoCopias, 1);

@@ -1,14 +1,16 @@
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "foundation/ErroTabrivo.h"
 #include "maintenance/CatalogoCodigos.h"
 #include "maintenance/JuntarClientesInterno.h"
 
 // The staging copies: each merged table copied from the origin into "tmp_" + its name (made
-// like the target's table) with only the merged rows, every code column taking its new code
-// on the way (one insert per table, each code looked up in the mapping by its index). Then,
-// in one transaction, so a copy is never half converted: the stored paths' code segments
-// (one statement per path column and segment) and the links among merged rows.
+// like the target's table) with only the merged rows, every code column and the code segments
+// of the stored paths taking their new codes on the way (one insert per table, each code
+// looked up in the mapping by its index). Then, in one transaction, so a copy is never half
+// converted: the links among merged rows.
 
 namespace tabrivo::juntarclientes::interno {
 
@@ -113,11 +115,89 @@ QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colun
                          .arg(dono, novo(campo, e, true), novo(campo, e, false), e);
         break;
       }
-      case TipoCodigo::Caminho:
+      case TipoCodigo::Caminho: {
+        // A stored path "Pendentes\client\process\...": the client segment takes the
+        // client's new code and, under a merged client, the process segment its process's;
+        // nothing else in the path changes.
+        const Colacao co = LerColacao(origem_, tabela, campo);
+        const QString cli = ComoPlano(Segmento(e, 2), co, mc), pro = ComoPlano(Segmento(e, 3), co, mp);
+        const QString novoCli = QStringLiteral("(select m.codcliente2 from %1 m where m.codcliente1 = %2)")
+                                    .arg(CitarNome(kMapaClientes), cli);
+        const QString novoPro = QStringLiteral("(select m.codprocesso2 from %1 m where m.codprocesso1 = %2 and "
+                                               "m.codcliente1 = %3)")
+                                    .arg(CitarNome(kMapaProcessos), pro, cli);
+        const QString resto = QStringLiteral("case when char_length(%1) - char_length(replace(%1, %2, '')) >= 3 then "
+                                             "coalesce(concat(%2, %3, %4), %5) else %5 end")
+                                  .arg(e, kBarra, novoPro, Resto(e, 3), Resto(e, 2));
+        valores[k] = QStringLiteral("case when %1 = 'Pendentes' and locate(%2, %3) > 0 then coalesce(concat("
+                                    "substring_index(%3, %2, 1), %2, %4, %5), %3) else %3 end")
+                         .arg(Segmento(e, 1), kBarra, e, novoCli, resto);
         break;
+      }
     }
   }
   return valores;
+}
+
+QString Juncao::DefinicaoCopia(const QString& tabela, const QString& id, bool& numerada) {
+  const bool numerar = numerada;
+  numerada = false;
+  // No unique key in a copy: its codes change in place, and one new code may be another
+  // row's old one until that row is converted too. The live table checks them on publishing.
+  // The key that holds the identifier stays (the identifier's links are looked up by it).
+  QSqlQuery q = tabrivo::Executar(l_,
+                                  QStringLiteral("select index_name, max(column_name = ?) from information_schema.statistics "
+                                                 "where table_schema = database() and table_name = ? and "
+                                                 "non_unique = 0 group by index_name"),
+                                  {id, tabela});
+  QStringList largar;  // the lines of the keys dropped, as the table's definition starts them
+  while (q.next())
+    if (q.value(1).toInt() == 0)
+      largar << (q.value(0).toString() == QLatin1String("PRIMARY")
+                     ? QStringLiteral("PRIMARY KEY ")
+                     : QStringLiteral("UNIQUE KEY ") + CitarNome(q.value(0).toString()) + QLatin1Char(' '));
+  QSqlQuery d = tabrivo::Executar(l_, QStringLiteral("show create table ") + CitarNome(tabela));
+  const QStringList linhas = d.next() ? d.value(1).toString().split(QLatin1Char('\n')) : QStringList();
+  if (linhas.size() < 3 || !linhas.first().trimmed().endsWith(QLatin1Char('(')) ||
+      !linhas.last().trimmed().startsWith(QLatin1Char(')'))) {
+    // A definition of another shape (partitions, ...): the table's own, then changed.
+    QStringList mudar;
+    for (const QString& x : largar)
+      mudar << (x.startsWith(QLatin1String("PRIMARY")) ? QStringLiteral("drop primary key")
+                                                        : QStringLiteral("drop index ") + x.mid(11).trimmed());
+    if (!id.isEmpty()) mudar << QStringLiteral("add column ") + CitarNome(kIdNovo) + QStringLiteral(" bigint null");
+    tabrivo::Executar(l_, QStringLiteral("create table %1 like %2").arg(CitarNome(Copia(tabela)), CitarNome(tabela)));
+    return mudar.isEmpty() ? QString()
+                           : QStringLiteral("alter table ") + CitarNome(Copia(tabela)) + QLatin1Char(' ') +
+                                 mudar.join(QStringLiteral(", "));
+  }
+  QStringList corpo;
+  qsizetype ultimaColuna = -1;
+  for (qsizetype k = 1; k + 1 < linhas.size(); ++k) {
+    QString l = linhas[k].trimmed();
+    if (l.endsWith(QLatin1Char(','))) l.chop(1);
+    const bool fora = std::any_of(largar.begin(), largar.end(), [&](const QString& x) { return l.startsWith(x); }) ||
+                      (l.startsWith(QLatin1String("CONSTRAINT ")) && l.contains(QLatin1String(" FOREIGN KEY ")));
+    if (fora) continue;
+    // The identifier keeps the origin's value; the row's number is given by the copy.
+    if (numerar && !id.isEmpty() && l.startsWith(CitarNome(id) + QLatin1Char(' ')))
+      l.replace(QStringLiteral(" AUTO_INCREMENT"), QString());
+    corpo << QStringLiteral("  ") + l;
+    if (l.startsWith(QLatin1Char('`'))) ultimaColuna = corpo.size() - 1;
+  }
+  QString fim = linhas.last();
+  if (!id.isEmpty() && !numerar) {
+    corpo.insert(ultimaColuna + 1, QStringLiteral("  ") + CitarNome(kIdNovo) + QStringLiteral(" bigint NULL"));
+  } else if (!id.isEmpty()) {
+    // Each row numbered as it is inserted, in the order the insert gives.
+    corpo.insert(ultimaColuna + 1,
+                 QStringLiteral("  ") + CitarNome(kIdNovo) + QStringLiteral(" bigint NOT NULL AUTO_INCREMENT"));
+    corpo << QStringLiteral("  KEY (") + CitarNome(kIdNovo) + QLatin1Char(')');
+    fim.remove(QRegularExpression(QStringLiteral(" AUTO_INCREMENT=[0-9]+")));
+    numerada = true;
+  }
+  return QStringLiteral("create table ") + CitarNome(Copia(tabela)) + QStringLiteral(" (\n") +
+         corpo.join(QStringLiteral(",\n")) + QLatin1Char('\n') + fim;
 }
 
 bool Juncao::CriarCopias() {
@@ -136,42 +216,36 @@ bool Juncao::CriarCopias() {
     i_.Progresso(QStringLiteral("A copiar a tabela %1 da origem (%2 de %3)").arg(t).arg(n + 1).arg(total), n, total);
     ++n;
     const QString copia = CitarNome(Copia(t));
-    tabrivo::Executar(l_, QStringLiteral("drop table if exists ") + copia);
-    tabrivo::Executar(l_, QStringLiteral("create table %1 like %2").arg(copia, CitarNome(t)));
-    // No unique key in a copy: its codes change in place, and one new code may be another
-    // row's old one until that row is converted too. The live table checks them on publishing.
+    // Every statement that changes a table's definition costs the server a write to disk:
+    // a copy left by a stopped run is dropped, and each copy is made in one statement.
+    if (TabelasDestino().contains(Copia(t).toLower())) tabrivo::Executar(l_, QStringLiteral("drop table ") + copia);
     const QString id = Autoincremento(t);
-    QSqlQuery q = tabrivo::Executar(l_,
-                                    QStringLiteral("select index_name, max(column_name = ?) from information_schema.statistics "
-                                                   "where table_schema = database() and table_name = ? and "
-                                                   "non_unique = 0 group by index_name"),
-                                    {id, Copia(t)});
-    QStringList largar;
-    while (q.next())
-      if (q.value(1).toInt() == 0)
-        largar << (q.value(0).toString() == QLatin1String("PRIMARY")
-                       ? QStringLiteral("drop primary key")
-                       : QStringLiteral("drop index ") + CitarNome(q.value(0).toString()));
-    if (!id.isEmpty()) largar << QStringLiteral("add column ") + CitarNome(kIdNovo) + QStringLiteral(" bigint null");
-    if (!largar.isEmpty()) tabrivo::Executar(l_, QStringLiteral("alter table ") + copia + QLatin1Char(' ') + largar.join(QStringLiteral(", ")));
+    // Numbered by the copy when the origin gives each row its identifier.
+    bool numerada = !id.isEmpty() && TabelasOrigem().contains(t) && ExisteCampo(origem_, t, id);
+    const QString definicao = DefinicaoCopia(t, id, numerada);
+    if (!definicao.isEmpty()) tabrivo::Executar(l_, definicao);
     if (!TabelasOrigem().contains(t)) continue;
     const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), origem_, t);
     if (colunas.isEmpty()) continue;
     const RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
     // Each merged row numbered in the origin's order: its new identifier will be the live
     // table's highest at publishing plus this number.
-    QString numero;
-    if (!id.isEmpty())
-      numero = QStringLiteral(", row_number() over (order by ") +
-               (colunas.contains(CitarNome(id)) ? QStringLiteral("t.") + CitarNome(id) : QStringLiteral("null")) +
+    // (A copy that numbers its rows itself numbers them in the insert's order, which reads the
+    // origin in its key's order without sorting.)
+    const QString ordem = colunas.contains(CitarNome(id)) ? QStringLiteral("t.") + CitarNome(id) : QString();
+    QString numero, ordenar;
+    if (numerada && !ordem.isEmpty())
+      ordenar = QStringLiteral(" order by ") + ordem;
+    else if (!id.isEmpty())
+      numero = QStringLiteral(", row_number() over (order by ") + (ordem.isEmpty() ? QStringLiteral("null") : ordem) +
                QLatin1Char(')');
     QStringList destino = colunas;
     const QStringList valores = ValoresConvertidos(t, destino);
     Sql s;
     s << QStringLiteral("insert into ") << copia << QStringLiteral(" (") << destino.join(QStringLiteral(", "))
-      << (id.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select ")
+      << (numero.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select ")
       << valores.join(QStringLiteral(", ")) << numero << QStringLiteral(" from ") << Origem(t)
-      << QStringLiteral(" t where ") << g.condicao;
+      << QStringLiteral(" t where ") << g.condicao << ordenar;
     tabrivo::Executar(l_, s.texto, s.valores);
   }
   plano_.Registar(kPassoCopias, 1);
@@ -182,42 +256,7 @@ bool Juncao::ConverterCopias() {
   if (i_.Cancelado()) return false;
   Log(QStringLiteral("Muda processos na origem..."));
   Log(QStringLiteral("Muda clientes na origem..."));
-  const Colacao mc = LerColacao(l_, kMapaClientes, QStringLiteral("codcliente1"));
-  const Colacao mp = LerColacao(l_, kMapaProcessos, QStringLiteral("codprocesso1"));
-  const QString mapaC = CitarNome(kMapaClientes), mapaP = CitarNome(kMapaProcessos);
   QStringList sql;
-  for (const QString& t : TabelasJuntadas()) {
-    const TabelaCodigos* tc = TabelaDoCatalogo(t);
-    if (tc == nullptr || !TabelasDestino().contains(t)) continue;
-    const QString copia = CitarNome(Copia(t));
-    const QStringList campos = ListarColunas(l_, Copia(t));
-    auto campo = [&](const char* nome) {
-      for (const QString& c : campos)
-        if (c.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) return c;
-      return QString();
-    };
-    auto como = [&](const QString& nome, const QString& expr, const Colacao& plano) {
-      return ComoPlano(expr, LerColacao(l_, Copia(t), nome), plano);
-    };
-    // Paths first, while the codes in them are the origin's: the process segment (its client
-    // still the origin's), then the client segment. Nothing else in the path changes.
-    for (const ColunaCodigo& col : tc->colunas) {
-      if (col.tipo != TipoCodigo::Caminho) continue;
-      const QString c = campo(col.campo);
-      if (c.isEmpty()) continue;
-      const QString e = QStringLiteral("t.") + CitarNome(c);
-      const QString pendente = QStringLiteral("%1 = 'Pendentes' and locate(%2, %3) > 0")
-                                   .arg(Segmento(e, 1), kBarra, e);
-      sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codcliente1 and %4 = m.codprocesso1 set %5 = "
-                            "concat(substring_index(%5, %6, 2), %6, m.codprocesso2, %7) where %8 and "
-                            "char_length(%5) - char_length(replace(%5, %6, '')) >= 3")
-                 .arg(copia, mapaP, como(c, Segmento(e, 2), mc), como(c, Segmento(e, 3), mp), e, kBarra,
-                      Resto(e, 3), pendente);
-      sql << QStringLiteral("update %1 t straight_join %2 m on %3 = m.codcliente1 set %4 = concat(substring_index(%4, %5, 1), "
-                            "%5, m.codcliente2, %6) where %7")
-                 .arg(copia, mapaC, como(c, Segmento(e, 2), mc), e, kBarra, Resto(e, 2), pendente);
-    }
-  }
   // Links among merged rows: the number of the row they point at (cleared when it was not
   // merged: in the target the old identifier would name an unrelated row; 0 is no link).
   for (const LigacaoId& g : LigacoesIdentificadores()) {

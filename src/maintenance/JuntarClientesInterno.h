@@ -107,6 +107,13 @@ class Juncao {
   bool ConverterCopias();  // false when stopped on request
   QStringList ColunasComunsCitadas(Ligacao& a, const QString& ta, Ligacao& b, const QString& tb);
   QString Autoincremento(const QString& tabela);
+  // The statement that makes the staging copy of a table: its columns and keys but its
+  // unique keys (other than the identifier's), with the column kIdNovo when it has an
+  // identifier. (A definition of a shape it does not know: makes the copy like the table and
+  // gives the statement that changes it, or nothing.)
+  // numerada: asked (the origin holds the identifier), then whether the copy numbers its rows
+  // itself (kIdNovo auto-incremented).
+  QString DefinicaoCopia(const QString& tabela, const QString& id, bool& numerada);
   // The select list of a staging insert from the origin (alias t) with every code already
   // its new code; colunas (quoted) may gain the column that keeps the old code.
   QStringList ValoresConvertidos(const QString& tabela, QStringList& colunas);

@@ -92,16 +92,18 @@ void Juncao::CriarMapa() {
   const QString op = TipoComo(origem_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
   const QString nc = TipoComo(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
   const QString np = TipoComo(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
+  // Each origin code is looked up in its key, which also holds the new code: the lookup
+  // reads the key alone. The keys are made with the tables (each definition statement costs
+  // the server a write to disk).
   tabrivo::Executar(l_, QStringLiteral("create table %1 (codcliente1 %2 default '', codcliente2 %3 default '', "
-                                       "Convertido int default 0)")
+                                       "Convertido int default 0, key idx_tmpclijc_codcliente1 (codcliente1, "
+                                       "codcliente2))")
                             .arg(cli, oc, nc));
-  tabrivo::Executar(l_, QStringLiteral("create index idx_tmpclijc_codcliente1 on %1 (codcliente1)").arg(cli));
   tabrivo::Executar(l_, QStringLiteral("create table %1 (codcliente1 %2 default '', codcliente2 %3 default '', "
                                        "codprocesso1 %4 default '', codprocesso2 %5 default '', Convertido int "
-                                       "default 0)")
+                                       "default 0, key idx_tmpclijc_codprocesso1 (codprocesso1, codprocesso2), "
+                                       "key idx_tmpprojc_codcliente1 (codcliente1))")
                             .arg(pro, oc, nc, op, np));
-  tabrivo::Executar(l_, QStringLiteral("create index idx_tmpclijc_codprocesso1 on %1 (codprocesso1)").arg(pro));
-  tabrivo::Executar(l_, QStringLiteral("create index idx_tmpprojc_codcliente1 on %1 (codcliente1)").arg(pro));
 
   Log(QStringLiteral("Calcula clientes"));
   i_.Progresso(QStringLiteral("A calcular os novos códigos dos clientes"), 1, 3);

@@ -146,10 +146,11 @@ bool Juncao::Publicar() {
 
 void Juncao::LimparCopias() {
   Log(QStringLiteral("Limpar tabelas temporarias..."));
-  for (const QString& t : TabelasJuntadas())
-    tabrivo::Executar(l_, QStringLiteral("drop table if exists ") + CitarNome(Copia(t)));
-  tabrivo::Executar(l_, QStringLiteral("drop table if exists ") + CitarNome(kParametros));
-  tabrivo::Executar(l_, QStringLiteral("drop table if exists ") + CitarNome(kEstado));
+  // One statement for all: each statement that drops tables costs the server a write to disk.
+  QStringList tabelas;
+  for (const QString& t : TabelasJuntadas()) tabelas << CitarNome(Copia(t));
+  tabelas << CitarNome(kParametros) << CitarNome(kEstado);
+  tabrivo::Executar(l_, QStringLiteral("drop table if exists ") + tabelas.join(QStringLiteral(", ")));
 }
 
 }  // namespace tabrivo::juntarclientes::interno

@@ -87,7 +87,10 @@ bool Juncao::Verificar() {
                                 "foi alterado.")
                      .arg(Lista(semPonto)));
   // New codes that the database would take as one, among themselves or with a code of the target.
-  auto repetidos = [&](const std::vector<Novo>& novos, const QString& tabela, const QString& campo) {
+  // The target's codes are looked up by its key, each new code once (the target may hold
+  // many more codes than the merge brings).
+  auto repetidos = [&](const std::vector<Novo>& novos, const QString& tabela, const QString& campo, const Sql& mapa,
+                       const QString& antigo, const QString& novo) {
     QHash<QString, QString> vistos;
     QStringList r;
     for (const Novo& n : novos) {
@@ -97,20 +100,26 @@ bool Juncao::Verificar() {
       else
         vistos.insert(chave, n.antigo);
     }
-    QSqlQuery q = tabrivo::Executar(l_, QStringLiteral("select %1 from %2").arg(CitarNome(campo), CitarNome(tabela)));
-    while (q.next()) {
-      const QString chave = ChaveCodigo(Texto(q.value(0)));
-      if (vistos.contains(chave))
-        r << QStringLiteral("%1 (%2 já existe)").arg(vistos.value(chave), Texto(q.value(0)));
-    }
+    // The new code in the column's own collation, so that its key is used.
+    const Colacao co = LerColacao(l_, tabela, campo);
+    const QString valor = co.co.isEmpty() ? QStringLiteral("x.") + novo
+                                          : QStringLiteral("convert(x.%1 using %2) collate %3").arg(novo, co.cs, co.co);
+    Sql s;
+    s << QStringLiteral("select x.") << antigo << QStringLiteral(", d.") << CitarNome(campo) << QStringLiteral(" from (")
+      << mapa << QStringLiteral(") x join ") << CitarNome(tabela) << QStringLiteral(" d on d.") << CitarNome(campo)
+      << QStringLiteral(" = ") << valor << QStringLiteral(" order by x.") << antigo;
+    QSqlQuery q = tabrivo::Executar(l_, s.texto, s.valores);
+    while (q.next()) r << QStringLiteral("%1 (%2 já existe)").arg(Texto(q.value(0)), Texto(q.value(1)));
     return r;
   };
-  const QStringList cr = repetidos(clientes, QStringLiteral("clientes"), QStringLiteral("codcliente"));
+  const QStringList cr = repetidos(clientes, QStringLiteral("clientes"), QStringLiteral("codcliente"), SelectClientes(),
+                                   QStringLiteral("codcliente1"), QStringLiteral("codcliente2"));
   if (!cr.isEmpty())
     return falha(QStringLiteral("Os novos códigos destes clientes já existem na base de dados: %1. Indique outro "
                                 "primeiro cliente.")
                      .arg(Lista(cr)));
-  const QStringList pr = repetidos(processos, QStringLiteral("processos"), QStringLiteral("codprocesso"));
+  const QStringList pr = repetidos(processos, QStringLiteral("processos"), QStringLiteral("codprocesso"),
+                                   SelectProcessos(), QStringLiteral("codprocesso1"), QStringLiteral("codprocesso2"));
   if (!pr.isEmpty())
     return falha(QStringLiteral("Estes processos teriam o mesmo novo código: %1. Nada foi alterado.").arg(Lista(pr)));
   // Each new code fits every column that stores one, and is a folder name.

@@ -61,6 +61,7 @@ ui::Previsao PrevisaoJuncao(const ResultadoJuntarClientes& r) {
                  .arg(r.pastas.size());
   for (const ContagemTabela& t : r.tabelas) p.linhas.emplace_back(t.tabela, t.linhas);
   for (const PastaCopiada& f : r.pastas) p.pastas << QStringLiteral("%1 -> %2").arg(f.origem, f.destino);
+  if (!r.juncaoEncontrada.isEmpty()) p.avisos << r.juncaoEncontrada;
   if (!r.processosSemCliente.isEmpty())
     p.avisos << QStringLiteral("Processos que ficam por juntar, porque o cliente não é juntado (%1): %2")
                     .arg(r.processosSemCliente.size())

@@ -289,6 +289,14 @@ TEST_F(JuntarClientesJanela, JuncaoInterrompidaContinuadaPelaJanela) {
     EXPECT_EQ(interacao.perguntas, QStringList{kContinuar});
   };
 
+  // The preview says that a run would go on with the merge found, and changes nothing.
+  interacao.mensagens.clear();
+  QTest::mouseClick(Controlo<QPushButton>(*janela, "cmdSimular"), Qt::LeftButton);
+  ASSERT_EQ(interacao.mensagens.size(), 1) << interacao.Textos().join('\n').toStdString();
+  EXPECT_TRUE(interacao.mensagens[0].texto.contains(QStringLiteral("Existe uma junção interrompida")))
+      << interacao.mensagens[0].texto.toStdString();
+  EXPECT_EQ(numeracao::DiferencasFoto(parada, FotoBaseDados(ligacao)), "");
+
   processar(Resposta::Cancelar);
   EXPECT_EQ(interacao.Textos(), QStringList{kTerminado});
   EXPECT_EQ(numeracao::DiferencasFoto(parada, FotoBaseDados(ligacao)), "");

@@ -1,5 +1,7 @@
 #include "foundation/modGlobais.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -49,12 +51,21 @@ void EscreverLog(const QStringList& mensagens) {
   QMutexLocker trinco(&g_mutexLog);
   QFile f(QDir(PastaAplicacao()).filePath(QStringLiteral("tabrivo.log")));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append, kSoDono)) return;
-  const QString data = QLatin1Char('[') +
-                       QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) +
-                       QLatin1Char(']');
-  QString texto;
-  for (const QString& m : mensagens) texto += data + m + QStringLiteral("\r\n");
-  f.write(ParaWindows1252(texto));
+  const QByteArray data = ParaWindows1252(
+      QLatin1Char('[') + QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) +
+      QLatin1Char(']'));
+  // Converted line by line straight into the bytes written, with no copy of the text.
+  qsizetype tamanho = 0;
+  for (const QString& m : mensagens) tamanho += data.size() + m.size() + 2;
+  QByteArray bytes(tamanho, Qt::Uninitialized);
+  char* d = bytes.data();
+  for (const QString& m : mensagens) {
+    d = std::copy(data.cbegin(), data.cend(), d);
+    for (const QChar c : m) *d++ = static_cast<char>(CodigoWindows1252(c));
+    *d++ = '\r';
+    *d++ = '\n';
+  }
+  f.write(bytes);
 }
 
 LogExecucao::~LogExecucao() { Terminar(); }

@@ -1,5 +1,7 @@
 #include "maintenance/CompactarClientes.h"
 
+#include <QStringEncoder>
+
 #include "foundation/ProgressoTerminado.h"
 #include "maintenance/CompactarInterno.h"
 
@@ -71,18 +73,26 @@ void Compactacao::LogMensagem(const QString& texto) {
   if (!progresso_.isOpen() && !progressoFalhou_)
     progressoFalhou_ = !progresso_.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
   if (progressoFalhou_) return;
-  linhasProgresso_ += (DataProgresso() + texto + QLatin1Char('\n')).toUtf8();
+  // Encoded straight onto the held-back lines, with no copy of the line in between.
+  linhasProgresso_ += DataProgresso();
+  QStringEncoder utf8(QStringEncoder::Utf8);
+  const qsizetype antes = linhasProgresso_.size();
+  linhasProgresso_.resize(antes + utf8.requiredSpace(texto.size()) + 1);
+  char* fim = utf8.appendToBuffer(linhasProgresso_.data() + antes, texto);
+  *fim++ = '\n';
+  linhasProgresso_.truncate(fim - linhasProgresso_.constData());
   if (!emGrupo_) GravarRegistos();
 }
 
 // "[date time]: " of now, worked out again only when the second changes.
-const QString& Compactacao::DataProgresso() {
+const QByteArray& Compactacao::DataProgresso() {
   const qint64 agora = QDateTime::currentSecsSinceEpoch();
   if (agora != segundoProgresso_) {
     segundoProgresso_ = agora;
-    dataProgresso_ = QLatin1Char('[') +
-                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                     QStringLiteral("]: ");
+    dataProgresso_ = (QLatin1Char('[') +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                      QStringLiteral("]: "))
+                         .toUtf8();
   }
   return dataProgresso_;
 }

@@ -103,7 +103,7 @@ class Compactacao {
   QString Campo(const QString& tabela, const QString& campo);
 
   void LogMensagem(const QString& texto);
-  const QString& DataProgresso();
+  const QByteArray& DataProgresso();
   // Writes the progress lines and the activity-log lines held back.
   void GravarRegistos();
   // The lines of the folder pass are held back and written with the marks of their
@@ -282,7 +282,7 @@ class Compactacao {
   QByteArray linhasProgresso_;  // for the progress file
   QStringList linhasActividade_;  // for the activity log
   qint64 segundoProgresso_ = -1;
-  QString dataProgresso_;
+  QByteArray dataProgresso_;  // "[date time]: " of segundoProgresso_, in UTF-8
   QSet<QString> tabelas_;
   bool tabelasLidas_ = false;
   QString campoClientes_;

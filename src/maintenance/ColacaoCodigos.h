@@ -20,6 +20,11 @@ Colacao LerColacao(Ligacao& ligacao, const QString& tabela, const QString& campo
 // the column is not text).
 QString DefinicaoTexto(Ligacao& ligacao, const QString& tabela, const QString& campo);
 
+// The definition of a work-table column that holds the values of a code column: the
+// column's own text type (varchar(50) when it is not text) with its character set and
+// collation.
+QString TipoColunaCodigo(Ligacao& ligacao, const QString& tabela, const QString& campo);
+
 // A value of a column with collation `coluna`, to be compared with a work-table code of
 // collation `plano` (converted only where the two differ).
 QString ComoPlano(const QString& expr, const Colacao& coluna, const Colacao& plano);

@@ -10,24 +10,6 @@
 
 namespace tabrivo::juntarclientes::interno {
 
-namespace {
-
-// The column's own type with its character set and collation, for a mapping column that
-// holds its values.
-QString TipoComo(Ligacao& l, const QString& tabela, const QString& campo) {
-  QSqlQuery q = tabrivo::Executar(l,
-                                  QStringLiteral("select column_type from information_schema.columns where "
-                                                 "table_schema = database() and table_name = ? and column_name = ?"),
-                                  {tabela, campo});
-  QString tipo = q.next() ? q.value(0).toString() : QStringLiteral("varchar(50)");
-  if (!tipo.startsWith(QLatin1String("varchar"), Qt::CaseInsensitive) &&
-      !tipo.startsWith(QLatin1String("char"), Qt::CaseInsensitive))
-    tipo = QStringLiteral("varchar(50)");
-  return tipo + DefinicaoTexto(l, tabela, campo);
-}
-
-}  // namespace
-
 QString Juncao::Origem(const QString& tabela) const {
   return CitarNome(p_.bdOrigem) + QLatin1Char('.') + CitarNome(tabela);
 }
@@ -88,10 +70,10 @@ void Juncao::CriarMapa() {
   i_.Progresso(QStringLiteral("A calcular os novos códigos"), 0, 3);
   plano_.PrepararNovo();
   const QString cli = plano_.Novo(kMapaClientes), pro = plano_.Novo(kMapaProcessos);
-  const QString oc = TipoComo(origem_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
-  const QString op = TipoComo(origem_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
-  const QString nc = TipoComo(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
-  const QString np = TipoComo(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
+  const QString oc = TipoColunaCodigo(origem_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
+  const QString op = TipoColunaCodigo(origem_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
+  const QString nc = TipoColunaCodigo(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
+  const QString np = TipoColunaCodigo(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
   // Each origin code is looked up in its key, which also holds the new code: the lookup
   // reads the key alone. The keys are made with the tables (each definition statement costs
   // the server a write to disk).

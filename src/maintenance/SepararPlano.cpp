@@ -14,23 +14,6 @@
 
 namespace tabrivo::separar::interno {
 
-namespace {
-
-// The column's own type with its character set, for a work-table column that holds its values.
-QString TipoComo(Ligacao& l, const QString& tabela, const QString& campo) {
-  QSqlQuery q = tabrivo::Executar(l,
-                                  QStringLiteral("select column_type from information_schema.columns where "
-                                                 "table_schema = database() and table_name = ? and column_name = ?"),
-                                  {tabela, campo});
-  QString tipo = q.next() ? q.value(0).toString() : QStringLiteral("varchar(50)");
-  if (!tipo.startsWith(QLatin1String("varchar"), Qt::CaseInsensitive) &&
-      !tipo.startsWith(QLatin1String("char"), Qt::CaseInsensitive))
-    tipo = QStringLiteral("varchar(50)");
-  return tipo + DefinicaoTexto(l, tabela, campo);
-}
-
-}  // namespace
-
 QSet<QString> Separacao::TabelasDoPlano() const {
   QSet<QString> r;
   for (const QString& t : {kClientes, kProcessos, kPastas, kParametros, kEstado}) {
@@ -42,8 +25,8 @@ QSet<QString> Separacao::TabelasDoPlano() const {
 
 void Separacao::CriarPlano(const std::vector<PastaPrevista>& pastas, const QStringList& clientes) {
   plano_.PrepararNovo();
-  const QString tipoCli = TipoComo(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
-  const QString tipoPro = TipoComo(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
+  const QString tipoCli = TipoColunaCodigo(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
+  const QString tipoPro = TipoColunaCodigo(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
   const QString cli = plano_.Novo(kClientes), pro = plano_.Novo(kProcessos);
   tabrivo::Executar(l_, QStringLiteral("create table %1 (codcliente %2 not null, primary key (codcliente))")
                             .arg(cli, tipoCli));

@@ -157,8 +157,11 @@ TEST_F(Sessao, StopEndsTheStatementWithTheServerText) {
   SessaoQuery* s = Abrir();
   Observador o(s);
   s->Parar();  // nothing runs: nothing happens
-  ASSERT_TRUE(s->Executar(QStringLiteral("select sleep(30)")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return EmExecucao(QStringLiteral("select sleep(30)")) == 1; }, 5000));
+  // A sleep that is the whole statement may end as a row holding 1 when it is stopped; as
+  // part of a statement it always ends with the server's text.
+  const QString longa = QStringLiteral("select sleep(30) from seq_1_to_2");
+  ASSERT_TRUE(s->Executar(longa));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return EmExecucao(longa) == 1; }, 5000));
   QElapsedTimer relogio;
   relogio.start();
   s->Parar();

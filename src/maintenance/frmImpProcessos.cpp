@@ -209,14 +209,20 @@ importar::ParametrosImportarProcessos frmImpProcessos::Parametros() const {
   return p;
 }
 
-void frmImpProcessos::cmdSimular_Click() {
-  const importar::ParametrosImportarProcessos p = Parametros();
+bool frmImpProcessos::EscolhasVerificadas(importar::ParametrosImportarProcessos& p) {
+  p = Parametros();
   try {
     importar::VerificarEscolhas(p);
   } catch (const ErroTabrivo& e) {
     interacao_->Mensagem(e.Descricao(), QString(), Icone::Informacao);
-    return;
+    return false;
   }
+  return true;
+}
+
+void frmImpProcessos::cmdSimular_Click() {
+  importar::ParametrosImportarProcessos p;
+  if (!EscolhasVerificadas(p)) return;
   QPointer<frmImpProcessos> janela(this);
   auto plano = std::make_shared<importar::PlanoImportacao>();
   const bool ok = ExecutorComProgresso::Executar(
@@ -227,13 +233,8 @@ void frmImpProcessos::cmdSimular_Click() {
 }
 
 void frmImpProcessos::Command3_Click() {
-  const importar::ParametrosImportarProcessos p = Parametros();
-  try {
-    importar::VerificarEscolhas(p);
-  } catch (const ErroTabrivo& e) {
-    interacao_->Mensagem(e.Descricao(), QString(), Icone::Informacao);
-    return;
-  }
+  importar::ParametrosImportarProcessos p;
+  if (!EscolhasVerificadas(p)) return;
   QPointer<frmImpProcessos> janela(this);
   auto resultado = std::make_shared<importar::ResultadoImportarProcessos>();
   const bool ok = ExecutorComProgresso::Executar(

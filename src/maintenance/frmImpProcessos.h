@@ -38,6 +38,8 @@ class frmImpProcessos : public QWidget {
 
   // The engine's parameters as the controls say.
   importar::ParametrosImportarProcessos Parametros() const;
+  // The choices, checked; false (the reason shown) when one is missing or wrong.
+  bool EscolhasVerificadas(importar::ParametrosImportarProcessos& p);
 
  private:
   void Command1_Click();

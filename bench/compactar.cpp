@@ -180,20 +180,25 @@ int main(int argc, char** argv) {
     // (c) the real run, through the command line.
     const QSet<QString> pastasAntes = Pastas(raiz);
     const QString progresso = pastaApp.filePath(QStringLiteral("progresso.log"));
-    double inicioBd = -1, inicioPastas = -1, fim = 0;
+    double inicioBd = -1, inicioPastas = -1, fimPastas = -1, fim = 0;
     t.start();
     Tabrivoctl(pastaApp.path(),
                {QStringLiteral("compactar"), QStringLiteral("--mover-pastas"),
                 QStringLiteral("--ficheiro-progresso"), progresso},
                [&](const QString& linha, double s) {
                  if (inicioBd < 0 && linha.startsWith(QLatin1String("A converter a tabela"))) inicioBd = s;
-                 if (inicioPastas < 0 && linha.startsWith(QLatin1String("Cliente "))) inicioPastas = s;
+                 if (inicioPastas < 0 && linha.startsWith(QLatin1String("Tabelas convertidas"))) inicioPastas = s;
+                 if (fimPastas < 0 && linha.startsWith(QLatin1String("Clientes compactados"))) fimPastas = s;
                });
     fim = t.elapsed() / 1000.0;
-    const double pastasC = fim - inicioPastas;
+    // The folder pass: from the line that ends the database pass (after its commit) to the
+    // line that ends the clients' count; then the plan's tables are dropped and the process
+    // ends.
+    if (inicioPastas < 0 || fimPastas < inicioPastas) throw ErroTabrivo(QStringLiteral("folder pass not seen"));
+    const double pastasC = fimPastas - inicioPastas;
     out << "(c) tabrivoctl compactar --mover-pastas: " << fim << " s in all; backup and planning " << inicioBd
-        << " s, database pass " << inicioPastas - inicioBd << " s, folders and progress lines " << pastasC
-        << " s" << Qt::endl;
+        << " s, database pass " << inicioPastas - inicioBd << " s, folder pass with its progress lines "
+        << pastasC << " s, plan dropped and process ended " << fim - fimPastas << " s" << Qt::endl;
 
     // (d) the same folders moved back, last first, one rename each from this process.
     std::vector<std::pair<QByteArray, QByteArray>> movimentos;  // new place, old place

@@ -175,6 +175,8 @@ int main(int argc, char** argv) {
     double bdB = 0;
     for (int k = 0; k < vezes; ++k) {
       if (k == 0) {
+        // The copies of (a) waiting for the disk would slow the statements: none are left.
+        QProcess::execute(QStringLiteral("sync"), {});
         t.start();
         Tabrivoctl(pastaApp.path(), argumentos + QStringList{QStringLiteral("--sem-documentos")});
         bdB = t.elapsed() / 1000.0;

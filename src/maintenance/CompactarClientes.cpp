@@ -81,7 +81,14 @@ void Compactacao::LogMensagem(const QString& texto) {
   char* fim = utf8.appendToBuffer(linhasProgresso_.data() + antes, texto);
   *fim++ = '\n';
   linhasProgresso_.truncate(fim - linhasProgresso_.constData());
-  if (!emGrupo_) GravarRegistos();
+  if (!emGrupo_) {
+    GravarRegistos();
+  } else if (linhasProgresso_.size() >= kBytesProgressoEmGrupo) {
+    // Lines of steps done go out before their marks (a stop repeats those steps and their
+    // lines); written in pieces, the held-back text stays small.
+    progresso_.write(linhasProgresso_);
+    linhasProgresso_.truncate(0);
+  }
 }
 
 // "[date time]: " of now, worked out again only when the second changes.

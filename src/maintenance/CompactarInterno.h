@@ -42,8 +42,13 @@ inline const QString kGeral = QStringLiteral("GERAL");
 // code may begin like this.
 inline const QString kTemporario = QStringLiteral("~#");
 
-// Clients marked converted per statement.
-inline constexpr int kMarcasPorLote = 500;
+// Clients are marked converted at most once in this many milliseconds (each mark is a
+// commit that waits for the disk); a stop repeats the steps since the last mark.
+inline constexpr int kMsEntreMarcas = 1000;
+
+// Held-back lines of a group are written in pieces of about this size.
+inline constexpr qsizetype kBytesProgressoEmGrupo = 64 * 1024;
+inline constexpr qsizetype kLinhasActividadeEmGrupo = 2000;
 
 // The tables whose rows follow a client and its processes: every table of the catalogue
 // (left behind, a row would belong to whichever client or process gets that code next).

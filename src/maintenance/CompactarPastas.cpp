@@ -1,6 +1,12 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QStringBuilder>
+#include <optional>
 
+#include "foundation/LeituraAntecipada.h"
 #include "foundation/ProgressoTerminado.h"
+#include "foundation/modGlobais.h"
 #include "maintenance/CompactarInterno.h"
 
 // The compaction's folder pass: client by client in plan order, marks in groups; every
@@ -90,6 +96,23 @@ bool Compactacao::MoverPastasEMarcar() {
         l_, QStringLiteral("select m.cliente1, m.pasta1 from tmp_compactar_caminhos m where m.solta = 1"));
     while (q.next()) soltas[ChaveCodigo(Texto(q.value(0)))] << Texto(q.value(1));
   }
+  // The folders that move, read ahead of their moves (see LeituraAntecipada); their names
+  // as the plan has them: a folder found under another spelling is simply not read ahead.
+  std::optional<LeituraAntecipada> antecipada;
+  if (pastas) {
+    std::vector<QByteArray> mover;
+    mover.reserve(processos.size() / 4);
+    const QString raiz = QDir::cleanPath(p_.raizDocumentos) + QLatin1Char('/');
+    auto p = processos.cbegin();
+    for (const Pendente& c : clientes) {
+      while (p != processos.cend() && p->cliente < c.ordem) ++p;
+      const QString pasta1 = raiz + c.antigo + QLatin1Char('/');
+      if (c.antigo != c.novo && c.geral) mover.push_back(QFile::encodeName(pasta1 + kGeral));
+      for (; p != processos.cend() && p->cliente == c.ordem; ++p)
+        if (c.antigo != c.novo && p->p.pasta) mover.push_back(QFile::encodeName(pasta1 + p->p.antigo));
+    }
+    antecipada.emplace(std::move(mover));
+  }
   const qint64 total = static_cast<qint64>(clientes.size());
   RegistosEmGrupo registos(*this);
   std::vector<int> feitos;
@@ -101,6 +124,8 @@ bool Compactacao::MoverPastasEMarcar() {
     Marcar(feitos);
   };
   const QString deTotal = QStringLiteral(" de ") + QString::number(total) + QLatin1Char(')');
+  QElapsedTimer desdeMarcas;
+  desdeMarcas.start();
   auto processo = processos.cbegin();
   qint64 n = 0;
   for (const Pendente& c : clientes) {
@@ -131,12 +156,19 @@ bool Compactacao::MoverPastasEMarcar() {
         linhasActividade_ << QStringLiteral("Mover processo ") % p.antigo % QStringLiteral(" --> ") % p.novo;
         if (pastas && p.pasta) MoverPastaPlano(pasta1, p.antigo, pasta2, p.novo);
       }
+      if (linhasActividade_.size() >= kLinhasActividadeEmGrupo) {
+        EscreverLog(linhasActividade_);
+        linhasActividade_.clear();
+      }
       if (pastas && !soltas.isEmpty()) {
         for (const QString& nome : soltas.value(ChaveCodigo(c.antigo))) MoverEntradaPlano(pasta1, nome, pasta2);
       }
     }
     feitos.push_back(c.ordem);
-    if (static_cast<int>(feitos.size()) >= kMarcasPorLote) marcar();
+    if (desdeMarcas.elapsed() >= kMsEntreMarcas) {
+      marcar();
+      desdeMarcas.restart();
+    }
     ++n;
     ++r_.clientes;
   }

@@ -1,14 +1,14 @@
-// The run of the folder import: one transaction per client, committed once its folders and
-// documents are in place, and the work table that tells a later run which origin folders
-// are done.
+// The run of the folder import: one transaction per group of clients, committed once their
+// folders and documents are in place, and the work table that tells a later run which
+// origin folders are done.
 #include "maintenance/ImportarProcessos.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <optional>
 
@@ -17,7 +17,6 @@
 #include "foundation/SistemaFicheiros.h"
 #include "maintenance/CopiaDocumentos.h"
 #include "maintenance/ImportarProcessosInterno.h"
-#include "maintenance/TrabalhoAoLado.h"
 
 namespace tabrivo::importar {
 
@@ -63,54 +62,109 @@ QVariant Nulo(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s);
 // An empty text is written as an empty text, not as Null.
 QVariant Vazio(const QString& s) { return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
-// The statements of a run, each prepared once on the run's connection and executed for
-// every client.
+// The statements of a run, each prepared once on the run's connection (once for each
+// number of rows met) and executed for every group of clients.
 class Instrucoes {
  public:
-  Instrucoes(Ligacao& ligacao, const Escolhas& e, const ParametrosImportarProcessos& p) : l_(ligacao), e_(e), p_(p) {
-    cliente_ = Preparar(QStringLiteral("insert into clientes (codcliente,nome,gestor,iva,vh,tipocliente,historico") +
-                        (e.campoClientes.isEmpty() ? QString() : QLatin1Char(',') + e.campoClientes) +
-                        QStringLiteral(") values (?,?,?,?,0,?,0") +
-                        (e.campoClientes.isEmpty() ? QString() : QStringLiteral(",?")) + QLatin1Char(')'));
-    registar_ = Preparar(QStringLiteral("insert into ") + kTabelaTrabalho +
-                         QStringLiteral(" (origem, pasta, codcliente, feito) values (?, ?, ?, 0)"));
-    feito_ = Preparar(QStringLiteral("update ") + kTabelaTrabalho + QStringLiteral(" set feito = 1 where id = ?"));
-  }
+  Instrucoes(Ligacao& ligacao, const Escolhas& e, const ParametrosImportarProcessos& p) : l_(ligacao), e_(e), p_(p) {}
 
-  // A client's row in the work table, not yet done.
-  qint64 Registar(const ClientePlano& c) {
-    Correr(registar_, {e_.origem, c.pasta, c.codigo});
-    return registar_.lastInsertId().toLongLong();
-  }
-
-  void Feito(qint64 id) { Correr(feito_, {id}); }
-
-  // The rows of one client (the caller holds the transaction).
-  void InserirLinhas(const ClientePlano& c) {
-    QVariantList cliente{c.codigo, c.nome, p_.gestor, e_.iva, p_.singular ? QStringLiteral("S") : QStringLiteral("C")};
-    if (!e_.campoClientes.isEmpty()) cliente << c.pasta;
-    Correr(cliente_, cliente);
-    // In groups, so that no statement has too many placeholders.
-    constexpr size_t kPorInsert = 500;
-    for (size_t inicio = 0; inicio < c.processos.size(); inicio += kPorInsert) {
-      const size_t fim = std::min(c.processos.size(), inicio + kPorInsert);
-      QVariantList valores;
-      for (size_t k = inicio; k < fim; ++k) {
-        const ProcessoPlano& pr = c.processos[k];
-        valores << c.codigo << pr.codigo << Vazio(pr.natureza) << Vazio(pr.contraria) << p_.responsavel
-                << p_.departamento << e_.iva;
-        if (!e_.campoProcessos.isEmpty()) valores << Nulo(pr.caminhoAntigo);
-      }
-      Correr(Processos(static_cast<int>(fim - inicio)), valores);
+  // The clients' rows in the work table, not yet done; each gets its identifier. Rows of
+  // this origin not yet done are those of this run (a run starts by clearing the others),
+  // read back by their codes.
+  void Registar(const std::vector<ClientePlano>& clientes, size_t de, size_t ate, std::vector<qint64>& ids) {
+    QVariantList valores;
+    std::vector<size_t> novos;
+    for (size_t k = de; k < ate; ++k) {
+      if (ids[k] >= 0) continue;
+      novos.push_back(k);
+      valores << e_.origem << clientes[k].pasta << clientes[k].codigo;
+    }
+    if (novos.empty()) return;
+    Correr(Varias(registar_, static_cast<int>(novos.size()),
+                  QStringLiteral("insert into ") + kTabelaTrabalho +
+                      QStringLiteral(" (origem, pasta, codcliente, feito) values "),
+                  QStringLiteral("(?,?,?,0)")),
+           valores);
+    // Each client of a run has a code of its own.
+    QHash<QString, qint64> porCodigo;
+    QSqlQuery q = Executar(l_,
+                           QStringLiteral("select id, codcliente from ") + kTabelaTrabalho +
+                               QStringLiteral(" where origem = ? and feito = 0"),
+                           {e_.origem});
+    while (q.next()) porCodigo.insert(q.value(1).toString(), q.value(0).toLongLong());
+    for (const size_t k : novos) {
+      ids[k] = porCodigo.value(clientes[k].codigo, -1);
+      if (ids[k] < 0) throw ErroTabrivo(QStringLiteral("O registo da pasta \"%1\" não foi encontrado na tabela %2.")
+                                            .arg(clientes[k].pasta, kTabelaTrabalho));
     }
   }
 
+  void Feito(const std::vector<qint64>& ids, size_t de, size_t ate) {
+    if (de < ate)
+      Executar(l_, QStringLiteral("update ") + kTabelaTrabalho + QStringLiteral(" set feito = 1 where id in (") +
+                       Lista(ids, de, ate) + QLatin1Char(')'));
+  }
+
+  // Rows of clients that were not begun after all.
+  void Esquecer(const std::vector<qint64>& ids, size_t de, size_t ate) {
+    if (de < ate)
+      Executar(l_, QStringLiteral("delete from ") + kTabelaTrabalho + QStringLiteral(" where id in (") +
+                       Lista(ids, de, ate) + QLatin1Char(')'));
+  }
+
+  // The rows of the clients (the caller holds the transaction): the clients in one
+  // statement, their processes in groups, so that no statement has too many placeholders.
+  void InserirLinhas(const std::vector<ClientePlano>& clientes, size_t de, size_t ate) {
+    if (de >= ate) return;
+    QVariantList valores;
+    for (size_t k = de; k < ate; ++k) {
+      const ClientePlano& c = clientes[k];
+      valores << c.codigo << c.nome << p_.gestor << e_.iva << (p_.singular ? QStringLiteral("S") : QStringLiteral("C"));
+      if (!e_.campoClientes.isEmpty()) valores << c.pasta;
+    }
+    Correr(Varias(clientes_, static_cast<int>(ate - de),
+                  QStringLiteral("insert into clientes (codcliente,nome,gestor,iva,vh,tipocliente,historico") +
+                      (e_.campoClientes.isEmpty() ? QString() : QLatin1Char(',') + e_.campoClientes) +
+                      QStringLiteral(") values "),
+                  e_.campoClientes.isEmpty() ? QStringLiteral("(?,?,?,?,0,?,0)") : QStringLiteral("(?,?,?,?,0,?,0,?)")),
+           valores);
+    constexpr int kPorInsert = 500;
+    valores.clear();
+    int linhas = 0;
+    auto inserir = [&] {
+      if (linhas == 0) return;
+      Correr(Varias(processos_, linhas,
+                    QStringLiteral("insert into processos (codcliente,codprocesso,natureza,contraria,"
+                                   "responsavel,departamento,iva,vh,terminado") +
+                        (e_.campoProcessos.isEmpty() ? QString() : QLatin1Char(',') + e_.campoProcessos) +
+                        QStringLiteral(") values "),
+                    e_.campoProcessos.isEmpty() ? QStringLiteral("(?,?,?,?,?,?,?,0,0)")
+                                                : QStringLiteral("(?,?,?,?,?,?,?,0,0,?)")),
+             valores);
+      valores.clear();
+      linhas = 0;
+    };
+    for (size_t k = de; k < ate; ++k) {
+      const ClientePlano& c = clientes[k];
+      for (const ProcessoPlano& pr : c.processos) {
+        valores << c.codigo << pr.codigo << Vazio(pr.natureza) << Vazio(pr.contraria) << p_.responsavel
+                << p_.departamento << e_.iva;
+        if (!e_.campoProcessos.isEmpty()) valores << Nulo(pr.caminhoAntigo);
+        if (++linhas == kPorInsert) inserir();
+      }
+    }
+    inserir();
+  }
+
  private:
-  QSqlQuery Preparar(const QString& sql) {
-    QSqlQuery q(l_.bd());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) Falhar(q);
-    return q;
+  // The identifiers, written as numbers.
+  static QString Lista(const std::vector<qint64>& ids, size_t de, size_t ate) {
+    QString r;
+    for (size_t k = de; k < ate; ++k) {
+      if (!r.isEmpty()) r += QLatin1Char(',');
+      r += QString::number(ids[k]);
+    }
+    return r;
   }
 
   static void Correr(QSqlQuery& q, const QVariantList& valores) {
@@ -126,28 +180,44 @@ class Instrucoes {
     throw ErroTabrivo(texto.isEmpty() ? erro.text().trimmed() : texto, ok && numero != 0 ? numero : ErroPrograma);
   }
 
-  // The insert of n processes, prepared once for each n met.
-  QSqlQuery& Processos(int n) {
-    auto it = processos_.find(n);
-    if (it != processos_.end()) return it->second;
-    const QString linha = e_.campoProcessos.isEmpty() ? QStringLiteral("(?,?,?,?,?,?,?,0,0)")
-                                                      : QStringLiteral("(?,?,?,?,?,?,?,0,0,?)");
+  // The statement of n rows, prepared once for each n met.
+  QSqlQuery& Varias(std::map<int, QSqlQuery>& preparadas, int n, const QString& inicio, const QString& linha) {
+    auto it = preparadas.find(n);
+    if (it != preparadas.end()) return it->second;
     QStringList linhas;
     for (int k = 0; k < n; ++k) linhas << linha;
-    return processos_
-        .emplace(n, Preparar(QStringLiteral("insert into processos (codcliente,codprocesso,natureza,contraria,"
-                                            "responsavel,departamento,iva,vh,terminado") +
-                             (e_.campoProcessos.isEmpty() ? QString() : QLatin1Char(',') + e_.campoProcessos) +
-                             QStringLiteral(") values ") + linhas.join(QLatin1Char(','))))
-        .first->second;
+    QSqlQuery q(l_.bd());
+    q.setForwardOnly(true);
+    if (!q.prepare(inicio + linhas.join(QLatin1Char(',')))) Falhar(q);
+    return preparadas.emplace(n, std::move(q)).first->second;
   }
 
   Ligacao& l_;
   const Escolhas& e_;
   const ParametrosImportarProcessos& p_;
-  QSqlQuery cliente_, registar_, feito_;
-  std::map<int, QSqlQuery> processos_;
+  std::map<int, QSqlQuery> clientes_, processos_, registar_;
 };
+
+// Clients are written in groups: one transaction for a few clients, committed once all
+// their folders and documents are in place (a transaction of its own for each client would
+// cost more than the client). A group ends early where its files would make the copy long,
+// so that "Cancelar", answered between groups, stays quick.
+constexpr size_t kClientesPorGrupo = 50;
+constexpr qint64 kFicheirosPorGrupo = 2000;
+constexpr qint64 kBytesPorGrupo = qint64(64) << 20;
+
+// The end of the group that starts at de.
+size_t FimDoGrupo(const std::vector<ClientePlano>& clientes, size_t de) {
+  size_t fim = de + 1;
+  qint64 ficheiros = clientes[de].ficheiros, bytes = clientes[de].bytes;
+  while (fim < clientes.size() && fim - de < kClientesPorGrupo &&
+         ficheiros + clientes[fim].ficheiros <= kFicheirosPorGrupo && bytes + clientes[fim].bytes <= kBytesPorGrupo) {
+    ficheiros += clientes[fim].ficheiros;
+    bytes += clientes[fim].bytes;
+    ++fim;
+  }
+  return fim;
+}
 
 }  // namespace
 
@@ -166,49 +236,56 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
 
   std::optional<Instrucoes> sql;
   if (!plano.clientes.empty()) sql.emplace(ligacao, e, p);
-  qint64 idSeguinte = -1;
-  TrabalhoAoLado copia;
   const qint64 total = static_cast<qint64>(plano.clientes.size());
-  for (qint64 n = 0; n < total; ++n) {
+  const size_t quantos = plano.clientes.size();
+  std::vector<qint64> ids(quantos, -1);
+  // After a group that failed, its clients are imported again one at a time: the run then
+  // stops at the client that fails, with every client before it imported.
+  size_t umAUmAte = 0;
+  size_t n = 0;
+  while (n < quantos && !r.cancelado) {
     if (interacao.Cancelado()) {
       r.cancelado = true;
       break;
     }
-    const ClientePlano& c = plano.clientes[static_cast<size_t>(n)];
-    // The line is made once per client; each file copied reports the count against it.
-    const QString linha =
-        plano.ficheiros > 0
-            ? QStringLiteral("Cliente %1 de %2: %3 (%4); copiados até aqui: %5 de %6 ficheiros, %7 de %8 bytes")
-                  .arg(n + 1)
-                  .arg(total)
-                  .arg(c.nome, c.codigo)
-                  .arg(r.ficheiros)
-                  .arg(plano.ficheiros)
-                  .arg(r.bytes)
-                  .arg(plano.bytes)
-            : QStringLiteral("Cliente %1 de %2: %3 (%4)").arg(n + 1).arg(total).arg(c.nome, c.codigo);
-    auto progresso = [&] {
-      if (plano.ficheiros > 0)
-        interacao.Progresso(linha, r.ficheiros, plano.ficheiros);
-      else
-        interacao.Progresso(linha, n, total);
-    };
-    progresso();
-
-    // Recorded as started before anything of it exists, so that a kill leaves a trace of the
-    // folder it may have begun to fill: the first on its own, each of the others committed
-    // with the client before it.
-    const qint64 id = idSeguinte >= 0 ? idSeguinte : sql->Registar(c);
-    idSeguinte = -1;
-    const QString pastaCliente = SistemaFicheiros::Juntar(p.raizDocumentos, c.codigo);
-    std::atomic<bool> criada{false};
+    const size_t fim = n < umAUmAte ? n + 1 : FimDoGrupo(plano.clientes, n);
+    // Recorded as started before anything of them exists, so that a kill leaves a trace of
+    // the folders they may have begun to fill: the first group on its own, each of the
+    // others committed with the group before it.
+    sql->Registar(plano.clientes, n, fim, ids);
+    size_t criadas = 0;  // client folders of the group made so far, in order
+    size_t feitos = n;   // clients of the group whose folders and files are in place
+    size_t seguinte = fim;
     try {
       EmTransacao(ligacao, [&] {
-        // The folders and files are made beside the statements (the progress reports come
-        // from there meanwhile); the transaction commits once both are done.
-        copia.Iniciar([&] {
+        for (size_t k = n; k < fim; ++k) {
+          if (k > n && interacao.Cancelado()) {
+            r.cancelado = true;
+            break;
+          }
+          const ClientePlano& c = plano.clientes[k];
+          // The line is made once per client; each file copied reports the count against it.
+          const QString linha =
+              plano.ficheiros > 0
+                  ? QStringLiteral("Cliente %1 de %2: %3 (%4); copiados até aqui: %5 de %6 ficheiros, %7 de %8 bytes")
+                        .arg(k + 1)
+                        .arg(total)
+                        .arg(c.nome, c.codigo)
+                        .arg(r.ficheiros)
+                        .arg(plano.ficheiros)
+                        .arg(r.bytes)
+                        .arg(plano.bytes)
+                  : QStringLiteral("Cliente %1 de %2: %3 (%4)").arg(k + 1).arg(total).arg(c.nome, c.codigo);
+          auto progresso = [&] {
+            if (plano.ficheiros > 0)
+              interacao.Progresso(linha, r.ficheiros, plano.ficheiros);
+            else
+              interacao.Progresso(linha, static_cast<qint64>(k), total);
+          };
+          progresso();
+          const QString pastaCliente = SistemaFicheiros::Juntar(p.raizDocumentos, c.codigo);
           CriarPastaNova(pastaCliente);
-          criada = true;
+          ++criadas;
           const QDir dir(pastaCliente);
           for (const QString& s : c.pastas) CriarPastaNova(dir.filePath(s));
           for (const CopiaPlano& cp : c.copias)
@@ -217,23 +294,42 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
               r.bytes += bytes;
               progresso();
             });
-        });
-        sql->InserirLinhas(c);
-        sql->Feito(id);
-        if (n + 1 < total) idSeguinte = sql->Registar(plano.clientes[static_cast<size_t>(n + 1)]);
-        copia.Esperar();
+          feitos = k + 1;
+        }
+        // The rows of the clients whose documents are in place; those a "Cancelar" left
+        // untouched are no longer recorded as started.
+        sql->InserirLinhas(plano.clientes, n, feitos);
+        sql->Feito(ids, n, feitos);
+        if (feitos < fim) {
+          sql->Esquecer(ids, feitos, fim);
+        } else if (fim < quantos) {
+          seguinte = fim < umAUmAte ? fim + 1 : FimDoGrupo(plano.clientes, fim);
+          sql->Registar(plano.clientes, fim, seguinte, ids);
+        }
         return true;
       });
     } catch (const ErroTabrivo& erro) {
-      copia.Parar();
-      idSeguinte = -1;
+      // What the rolled-back transaction registered or forgot is as it was before it.
+      for (size_t k = fim; k < seguinte; ++k) ids[k] = -1;
+      r.cancelado = false;
       QString limpeza;
       try {
-        if (criada) SistemaFicheiros().ApagarPastaSemSeguirLigacoes(pastaCliente);
-        Executar(ligacao, QStringLiteral("delete from ") + kTabelaTrabalho + QStringLiteral(" where id = ?"), {id});
+        for (size_t k = n; k < n + criadas; ++k)
+          SistemaFicheiros().ApagarPastaSemSeguirLigacoes(
+              SistemaFicheiros::Juntar(p.raizDocumentos, plano.clientes[k].codigo));
+        // The run stops here: the clients recorded as started from here on have nothing yet.
+        if (fim - n == 1)
+          for (size_t k = n; k < quantos && ids[k] >= 0; ++k)
+            Executar(ligacao, QStringLiteral("delete from ") + kTabelaTrabalho + QStringLiteral(" where id = ?"),
+                     {ids[k]});
       } catch (const ErroTabrivo& outro) {
         limpeza = QStringLiteral(" Não foi possível limpar o que ficou: ") + outro.Descricao();
       }
+      if (fim - n > 1 && limpeza.isEmpty()) {
+        umAUmAte = fim;
+        continue;
+      }
+      const ClientePlano& c = plano.clientes[n];
       throw ErroTabrivo(QStringLiteral("A importação parou na pasta \"%1\" (cliente %2): %3 Nada desta pasta foi "
                                        "importado; os %4 clientes anteriores ficaram importados.%5")
                             .arg(c.pasta, c.codigo, erro.Descricao())
@@ -241,7 +337,9 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
                             .arg(limpeza),
                         erro.Numero());
     }
-    ++r.importados;
+    r.importados += static_cast<qint64>(feitos - n);
+    for (size_t k = feitos; k < fim; ++k) ids[k] = -1;
+    n = feitos;
   }
   if (!r.cancelado) {
     if (plano.ficheiros > 0)

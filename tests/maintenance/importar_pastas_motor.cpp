@@ -357,8 +357,8 @@ TEST_F(ImportarPastasMotor, CancelarEntreClientesEContinuar) {
   EXPECT_EQ(Clientes(), QStringList{"00001|A"});
   EXPECT_EQ(Arvore(raiz).filter(QRegularExpression(QStringLiteral("^[^/]+/$"))), QStringList{"00001/"});
   EXPECT_TRUE(ExisteTabela(ligacao, importar::kTabelaTrabalho));
-  // The record of the unfinished run: the folder done and the next one, begun.
-  EXPECT_EQ(AchadosNovos(antes, Achados()), "trabalho-por-terminar|tmp_importar_pastas||2");
+  // The record of the unfinished run: the folder done (the others were not begun).
+  EXPECT_EQ(AchadosNovos(antes, Achados()), "trabalho-por-terminar|tmp_importar_pastas||1");
 
   interacao.cancelarAoFimDe = -1;
   interacao.cancelado = false;

@@ -9,8 +9,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/ProgressoTerminado.h"
@@ -205,6 +208,8 @@ class Instrucoes {
 constexpr size_t kClientesPorGrupo = 50;
 constexpr qint64 kFicheirosPorGrupo = 2000;
 constexpr qint64 kBytesPorGrupo = qint64(64) << 20;
+// Clients whose documents are copied at the same time.
+constexpr size_t kCopiasAoMesmoTempo = 3;
 
 // The end of the group that starts at de.
 size_t FimDoGrupo(const std::vector<ClientePlano>& clientes, size_t de) {
@@ -216,6 +221,82 @@ size_t FimDoGrupo(const std::vector<ClientePlano>& clientes, size_t de) {
     bytes += clientes[fim].bytes;
     ++fim;
   }
+  return fim;
+}
+
+// The folders and documents of the clients de..ate of a group, a few clients at a time
+// (each on a thread of its own: a copy mostly waits on the file system, which serves
+// several at once). "Cancelar" is answered between clients: no client is taken after it,
+// and those taken are finished, so the clients done are always the first ones. The first
+// failure stops the others from taking clients and is raised once they are done; the
+// client folders made are marked in criadas. Returns the end of the clients done.
+size_t CopiarGrupo(Interacao& interacao, const ParametrosImportarProcessos& p, const PlanoImportacao& plano, size_t de,
+                   size_t ate, ResultadoImportarProcessos& r, std::vector<char>& criadas) {
+  const qint64 total = static_cast<qint64>(plano.clientes.size());
+  std::mutex m;  // the counts, the progress reports and the first failure
+  std::exception_ptr falha;
+  std::atomic<size_t> proximo{de};
+  std::atomic<bool> parar{false};
+  std::vector<char> feitos(ate - de, 0);
+  std::optional<size_t> iniciado;
+  QString inicioLinha;
+  // Called under the lock: the counts and the reports are shared.
+  auto progresso = [&] {
+    if (plano.ficheiros > 0)
+      interacao.Progresso(inicioLinha + QStringLiteral("; copiados até aqui: ") + QString::number(r.ficheiros) +
+                              QStringLiteral(" de ") + QString::number(plano.ficheiros) +
+                              QStringLiteral(" ficheiros, ") + QString::number(r.bytes) + QStringLiteral(" de ") +
+                              QString::number(plano.bytes) + QStringLiteral(" bytes"),
+                          r.ficheiros, plano.ficheiros);
+    else
+      interacao.Progresso(inicioLinha, static_cast<qint64>(*iniciado), total);
+  };
+  auto trabalhar = [&] {
+    for (;;) {
+      if (parar) return;
+      if (proximo.load() > de && interacao.Cancelado()) return;
+      const size_t k = proximo++;
+      if (k >= ate) return;
+      try {
+        const ClientePlano& c = plano.clientes[k];
+        {
+          std::lock_guard<std::mutex> l(m);
+          // The line names the latest client begun; the counts are those of the moment.
+          if (!iniciado || k > *iniciado) {
+            iniciado = k;
+            inicioLinha = QStringLiteral("Cliente %1 de %2: %3 (%4)").arg(k + 1).arg(total).arg(c.nome, c.codigo);
+          }
+          progresso();
+        }
+        const QString pastaCliente = SistemaFicheiros::Juntar(p.raizDocumentos, c.codigo);
+        CriarPastaNova(pastaCliente);
+        criadas[k - de] = 1;
+        const QDir dir(pastaCliente);
+        for (const QString& s : c.pastas) CriarPastaNova(dir.filePath(s));
+        for (const CopiaPlano& cp : c.copias)
+          CopiarConteudo(cp.origem, dir.filePath(cp.destino), cp.tudo, [&](qint64 bytes) {
+            std::lock_guard<std::mutex> l(m);
+            ++r.ficheiros;
+            r.bytes += bytes;
+            progresso();
+          });
+        feitos[k - de] = 1;
+      } catch (...) {
+        std::lock_guard<std::mutex> l(m);
+        if (!falha) falha = std::current_exception();
+        parar = true;
+        return;
+      }
+    }
+  };
+  const size_t fios = std::min<size_t>(ate - de, kCopiasAoMesmoTempo);
+  std::vector<std::thread> outros;
+  for (size_t k = 1; k < fios; ++k) outros.emplace_back(trabalhar);
+  trabalhar();
+  for (std::thread& t : outros) t.join();
+  if (falha) std::rethrow_exception(falha);
+  size_t fim = de;
+  while (fim < ate && feitos[fim - de]) ++fim;
   return fim;
 }
 
@@ -253,49 +334,13 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
     // the folders they may have begun to fill: the first group on its own, each of the
     // others committed with the group before it.
     sql->Registar(plano.clientes, n, fim, ids);
-    size_t criadas = 0;  // client folders of the group made so far, in order
+    std::vector<char> criadas(fim - n, 0);  // client folders of the group made
     size_t feitos = n;   // clients of the group whose folders and files are in place
     size_t seguinte = fim;
     try {
       EmTransacao(ligacao, [&] {
-        for (size_t k = n; k < fim; ++k) {
-          if (k > n && interacao.Cancelado()) {
-            r.cancelado = true;
-            break;
-          }
-          const ClientePlano& c = plano.clientes[k];
-          // The line is made once per client; each file copied reports the count against it.
-          const QString linha =
-              plano.ficheiros > 0
-                  ? QStringLiteral("Cliente %1 de %2: %3 (%4); copiados até aqui: %5 de %6 ficheiros, %7 de %8 bytes")
-                        .arg(k + 1)
-                        .arg(total)
-                        .arg(c.nome, c.codigo)
-                        .arg(r.ficheiros)
-                        .arg(plano.ficheiros)
-                        .arg(r.bytes)
-                        .arg(plano.bytes)
-                  : QStringLiteral("Cliente %1 de %2: %3 (%4)").arg(k + 1).arg(total).arg(c.nome, c.codigo);
-          auto progresso = [&] {
-            if (plano.ficheiros > 0)
-              interacao.Progresso(linha, r.ficheiros, plano.ficheiros);
-            else
-              interacao.Progresso(linha, static_cast<qint64>(k), total);
-          };
-          progresso();
-          const QString pastaCliente = SistemaFicheiros::Juntar(p.raizDocumentos, c.codigo);
-          CriarPastaNova(pastaCliente);
-          ++criadas;
-          const QDir dir(pastaCliente);
-          for (const QString& s : c.pastas) CriarPastaNova(dir.filePath(s));
-          for (const CopiaPlano& cp : c.copias)
-            CopiarConteudo(cp.origem, dir.filePath(cp.destino), cp.tudo, [&](qint64 bytes) {
-              ++r.ficheiros;
-              r.bytes += bytes;
-              progresso();
-            });
-          feitos = k + 1;
-        }
+        feitos = CopiarGrupo(interacao, p, plano, n, fim, r, criadas);
+        if (feitos < fim) r.cancelado = true;
         // The rows of the clients whose documents are in place; those a "Cancelar" left
         // untouched are no longer recorded as started.
         sql->InserirLinhas(plano.clientes, n, feitos);
@@ -314,9 +359,10 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
       r.cancelado = false;
       QString limpeza;
       try {
-        for (size_t k = n; k < n + criadas; ++k)
-          SistemaFicheiros().ApagarPastaSemSeguirLigacoes(
-              SistemaFicheiros::Juntar(p.raizDocumentos, plano.clientes[k].codigo));
+        for (size_t k = n; k < fim; ++k)
+          if (criadas[k - n])
+            SistemaFicheiros().ApagarPastaSemSeguirLigacoes(
+                SistemaFicheiros::Juntar(p.raizDocumentos, plano.clientes[k].codigo));
         // The run stops here: the clients recorded as started from here on have nothing yet.
         if (fim - n == 1)
           for (size_t k = n; k < quantos && ids[k] >= 0; ++k)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <QRegularExpression>
+#include <QSet>
 #include <functional>
 
 #include "foundation/ErroTabrivo.h"
@@ -52,9 +53,29 @@ TEST_F(ImportarPastasMotor, NormalAgarraSoltosAoClienteEGuardaParteContraria) {
   // The origin is left as it was; a finished run keeps no work table.
   EXPECT_TRUE(QFileInfo::exists(origem + QStringLiteral("/A/solto A.txt")));
   EXPECT_FALSE(ExisteTabela(ligacao, importar::kTabelaTrabalho));
-  EXPECT_TRUE(interacao.progresso.contains(
-      QStringLiteral("Cliente 2 de 2: B (00002); copiados até aqui: 3 de 5 ficheiros, 6 de 10 bytes")))
-      << interacao.progresso.join('\n').toStdString();
+  // Clients are copied a few at a time: each report names the latest client begun, and
+  // neither it nor the counts ever go back.
+  {
+    static const QRegularExpression linha(QStringLiteral(
+        "^Cliente ([12]) de 2: ([AB]) \\(0000[12]\\); copiados até aqui: ([0-5]) de 5 ficheiros, ([0-9]+) de 10 bytes$"));
+    int cliente = 0, ficheiros = 0, bytes = 0;
+    QSet<QString> vistos;
+    for (const QString& l : interacao.progresso) {
+      if (!l.startsWith(QLatin1String("Cliente "))) continue;
+      const QRegularExpressionMatch m = linha.match(l);
+      ASSERT_TRUE(m.hasMatch()) << l.toStdString();
+      EXPECT_GE(m.captured(1).toInt(), cliente) << l.toStdString();
+      EXPECT_GE(m.captured(3).toInt(), ficheiros) << l.toStdString();
+      EXPECT_GE(m.captured(4).toInt(), bytes) << l.toStdString();
+      cliente = m.captured(1).toInt();
+      ficheiros = m.captured(3).toInt();
+      bytes = m.captured(4).toInt();
+      vistos.insert(m.captured(2));
+    }
+    EXPECT_EQ(vistos, (QSet<QString>{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_TRUE(interacao.progresso.contains(
+        QStringLiteral("Clientes importados: 2 de 2; copiados 5 de 5 ficheiros, 10 de 10 bytes")));
+  }
   EXPECT_EQ(AchadosNovos(antes, Achados()), "");
 }
 
@@ -353,18 +374,25 @@ TEST_F(ImportarPastasMotor, CancelarEntreClientesEContinuar) {
   interacao.cancelarAoFimDe = 1;
   importar::ResultadoImportarProcessos r = Correr(Parametros());
   EXPECT_TRUE(r.cancelado);
-  EXPECT_EQ(r.importados, 1);
-  EXPECT_EQ(Clientes(), QStringList{"00001|A"});
-  EXPECT_EQ(Arvore(raiz).filter(QRegularExpression(QStringLiteral("^[^/]+/$"))), QStringList{"00001/"});
+  // A few clients are copied at a time: those begun before "Cancelar" are finished, none
+  // is begun after it, and the clients done are the first ones, each with its folder.
+  ASSERT_GE(r.importados, 1);
+  ASSERT_LE(r.importados, 2);
+  const QStringList todos{"00001|A", "00002|B", "00003|C"};
+  EXPECT_EQ(Clientes(), todos.mid(0, r.importados));
+  EXPECT_EQ(Arvore(raiz).filter(QRegularExpression(QStringLiteral("^[^/]+/$"))),
+            (QStringList{"00001/", "00002/"}.mid(0, r.importados)));
   EXPECT_TRUE(ExisteTabela(ligacao, importar::kTabelaTrabalho));
-  // The record of the unfinished run: the folder done (the others were not begun).
-  EXPECT_EQ(AchadosNovos(antes, Achados()), "trabalho-por-terminar|tmp_importar_pastas||1");
+  // The record of the unfinished run: the folders done (the others were not begun).
+  EXPECT_EQ(AchadosNovos(antes, Achados()),
+            "trabalho-por-terminar|tmp_importar_pastas||" + std::to_string(r.importados));
 
+  const qint64 antes2 = r.importados;
   interacao.cancelarAoFimDe = -1;
   interacao.cancelado = false;
   r = Correr(Parametros());
   EXPECT_FALSE(r.cancelado);
-  EXPECT_EQ(r.importados, 2);
+  EXPECT_EQ(r.importados, 3 - antes2);
   EXPECT_EQ(Clientes(), (QStringList{"00001|A", "00002|B", "00003|C"}));
   EXPECT_FALSE(ExisteTabela(ligacao, importar::kTabelaTrabalho));
   EXPECT_EQ(AchadosNovos(antes, Achados()), "");

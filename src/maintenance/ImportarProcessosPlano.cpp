@@ -7,6 +7,10 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
@@ -17,7 +21,42 @@ namespace tabrivo::importar {
 
 namespace {
 
+constexpr int kLeiturasAoMesmoTempo = 3;
+
 [[noreturn]] void Recusar(const QString& texto) { throw ErroTabrivo(texto); }
+
+// What the plan reads of one client folder of the origin: its entries and, when documents
+// are copied, the files of its whole tree (whatever the mode, a client's copies take the
+// whole folder). A folder that cannot be read keeps its failure, raised when the plan
+// reaches it, so the first refusal is the one the order gives.
+struct LeituraCliente {
+  Entradas conteudo;
+  Contagem contagem;
+  std::exception_ptr falha;
+};
+
+// The client folders read a few at a time (reading a tree mostly waits on the file system,
+// which serves several at once).
+std::vector<LeituraCliente> LerClientes(const QStringList& pastas, bool contar) {
+  std::vector<LeituraCliente> r(static_cast<size_t>(pastas.size()));
+  std::atomic<qsizetype> proxima{0};
+  auto ler = [&] {
+    for (qsizetype k = proxima++; k < pastas.size(); k = proxima++) {
+      LeituraCliente& l = r[static_cast<size_t>(k)];
+      try {
+        l.conteudo = ListarEntradas(pastas[k], false);
+        if (contar) Contar(pastas[k], true, l.contagem);
+      } catch (...) {
+        l.falha = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> outros;
+  for (int k = 1; k < kLeiturasAoMesmoTempo && k < pastas.size(); ++k) outros.emplace_back(ler);
+  ler();
+  for (std::thread& t : outros) t.join();
+  return r;
+}
 
 // The number at the start of a text, as the old numbering read it ("00042" -> 42; no digits -> 0).
 qint64 ValorNumerico(const QString& texto) {
@@ -197,12 +236,26 @@ PlanoImportacao Planear(Ligacao& ligacao, const ParametrosImportarProcessos& p,
   const Entradas raizOrigem = ListarEntradas(e.origem);
   plano.ignoradas << raizOrigem.ignoradas;
   const QDir dirOrigem(e.origem);
+  // The document root's entries, read once: a new client's folder must not be there under
+  // any spelling.
+  QHash<QString, QString> naRaiz;
+  for (const QString& n :
+       QDir(p.raizDocumentos).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    naRaiz.insert(n.toCaseFolded(), n);
+  QStringList aLer;
+  for (const QString& nome : raizOrigem.pastas) {
+    const QString pasta = QDir::toNativeSeparators(dirOrigem.filePath(nome));
+    if (const RegistoTrabalho* r = registos.value(pasta); !r || !r->feito) aLer << pasta;
+  }
+  std::vector<LeituraCliente> leituras = LerClientes(aLer, p.copiarDocumentos);
+  size_t lida = 0;
   for (const QString& nome : raizOrigem.pastas) {
     const QString pasta = QDir::toNativeSeparators(dirOrigem.filePath(nome));
     if (const RegistoTrabalho* r = registos.value(pasta); r && r->feito) {
       plano.jaImportadas.emplace_back(pasta, r->codigo);
       continue;
     }
+    LeituraCliente& leitura = leituras[lida++];
     while (usados.contains(ChaveCodigo(Formatar(numero, digitosCliente)))) ++numero;
     ClientePlano c;
     c.pasta = pasta;
@@ -210,8 +263,8 @@ PlanoImportacao Planear(Ligacao& ligacao, const ParametrosImportarProcessos& p,
     c.codigo = Formatar(numero++, digitosCliente);
     usados.insert(ChaveCodigo(c.codigo));
     SistemaFicheiros::VerificarSegmento(c.codigo);
-    const QString destino = SistemaFicheiros::ResolverSemCaso(p.raizDocumentos, c.codigo);
-    if (QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) {
+    if (const auto achado = naRaiz.constFind(c.codigo.toCaseFolded()); achado != naRaiz.cend()) {
+      const QString destino = QDir(p.raizDocumentos).filePath(*achado);
       if (!sobras.contains(ChaveCodigo(c.codigo)))
         Recusar(QStringLiteral("A pasta de documentos \"%1\" do novo cliente %2 (pasta \"%3\") já existe: "
                                "nada foi importado.")
@@ -239,7 +292,8 @@ PlanoImportacao Planear(Ligacao& ligacao, const ParametrosImportarProcessos& p,
       return codigo;
     };
 
-    const Entradas conteudo = ListarEntradas(pasta);
+    if (leitura.falha) std::rethrow_exception(leitura.falha);
+    const Entradas& conteudo = leitura.conteudo;
     const QDir dir(pasta);
     switch (p.modo) {
       case Modo::Normal:
@@ -268,11 +322,9 @@ PlanoImportacao Planear(Ligacao& ligacao, const ParametrosImportarProcessos& p,
         break;
     }
     if (p.copiarDocumentos) {
-      Contagem contagem;
-      for (const CopiaPlano& cp : c.copias) Contar(cp.origem, cp.tudo, contagem);
-      c.ficheiros = contagem.ficheiros;
-      c.bytes = contagem.bytes;
-      plano.ignoradas << contagem.ignoradas;
+      c.ficheiros = leitura.contagem.ficheiros;
+      c.bytes = leitura.contagem.bytes;
+      plano.ignoradas << leitura.contagem.ignoradas;
     } else {
       c.copias.clear();
     }

@@ -1,6 +1,11 @@
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "foundation/ErroTabrivo.h"
 #include "maintenance/CatalogoCodigos.h"
@@ -9,7 +14,8 @@
 // The staging copies: each merged table copied from the origin into "tmp_" + its name (made
 // like the target's table) with only the merged rows, every code column and the code segments
 // of the stored paths taking their new codes on the way (one insert per table, each code
-// looked up in the mapping by its index). Then, in one transaction, so a copy is never half
+// looked up in the mapping by its index; the inserts of different tables run on two
+// connections at once). Then, in one transaction, so a copy is never half
 // converted: the links among merged rows.
 
 namespace tabrivo::juntarclientes::interno {
@@ -209,11 +215,18 @@ bool Juncao::CriarCopias() {
   QStringList tabelas;
   for (const QString& t : TabelasJuntadas())
     if (TabelasDestino().contains(t)) tabelas << t;
+  // First each copy is made and its insert written, on this connection; then the inserts
+  // run on two connections at once, the largest origin tables first.
+  struct Insercao {
+    QString tabela;
+    Sql sql;
+  };
+  std::vector<Insercao> insercoes;
   const qint64 total = tabelas.size();
   qint64 n = 0;
   for (const QString& t : tabelas) {
     if (i_.Cancelado()) return false;
-    i_.Progresso(QStringLiteral("A copiar a tabela %1 da origem (%2 de %3)").arg(t).arg(n + 1).arg(total), n, total);
+    i_.Progresso(QStringLiteral("A preparar a cópia da tabela %1 (%2 de %3)").arg(t).arg(n + 1).arg(total), n, total);
     ++n;
     const QString copia = CitarNome(Copia(t));
     // Every statement that changes a table's definition costs the server a write to disk:
@@ -246,8 +259,72 @@ bool Juncao::CriarCopias() {
       << (numero.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select ")
       << valores.join(QStringLiteral(", ")) << numero << QStringLiteral(" from ") << Origem(t)
       << QStringLiteral(" t where ") << g.condicao << ordenar;
-    tabrivo::Executar(l_, s.texto, s.valores);
+    insercoes.push_back({t, s});
   }
+  {
+    QHash<QString, qint64> linhas;
+    QSqlQuery q = tabrivo::Executar(origem_, QStringLiteral("select table_name, table_rows from information_schema.tables "
+                                                            "where table_schema = database()"));
+    while (q.next()) linhas.insert(Texto(q.value(0)).toLower(), q.value(1).toLongLong());
+    std::stable_sort(insercoes.begin(), insercoes.end(), [&](const Insercao& a, const Insercao& b) {
+      return linhas.value(a.tabela.toLower()) > linhas.value(b.tabela.toLower());
+    });
+  }
+  QString bd;  // the second connection's database: this connection's
+  {
+    QSqlQuery q = tabrivo::Executar(l_, QStringLiteral("select database()"));
+    if (q.next()) bd = Texto(q.value(0));
+  }
+  std::mutex m;  // the progress reports, the question "Cancelar?" and the first failure
+  std::exception_ptr falha;
+  std::atomic<size_t> proxima{0};
+  std::atomic<bool> parar{false};
+  bool cancelado = false;
+  const qint64 quantas = static_cast<qint64>(insercoes.size());
+  auto inserir = [&](Ligacao& l) {
+    for (;;) {
+      if (parar) return;
+      size_t k = 0;
+      {
+        std::lock_guard<std::mutex> trinco(m);
+        if (i_.Cancelado()) {
+          cancelado = true;
+          parar = true;
+          return;
+        }
+        k = proxima++;
+        if (k >= insercoes.size()) return;
+        i_.Progresso(QStringLiteral("A copiar a tabela %1 da origem (%2 de %3)")
+                         .arg(insercoes[k].tabela)
+                         .arg(k + 1)
+                         .arg(quantas),
+                     static_cast<qint64>(k), quantas);
+      }
+      try {
+        tabrivo::Executar(l, insercoes[k].sql.texto, insercoes[k].sql.valores);
+      } catch (...) {
+        std::lock_guard<std::mutex> trinco(m);
+        if (!falha) falha = std::current_exception();
+        parar = true;
+        return;
+      }
+    }
+  };
+  std::thread outra([&] {
+    try {
+      Ligacao l = AbrirLigacao(p_.definicoes, bd);
+      tabrivo::Executar(l, QStringLiteral("set session transaction isolation level read committed"));
+      inserir(l);
+    } catch (...) {
+      std::lock_guard<std::mutex> trinco(m);
+      if (!falha) falha = std::current_exception();
+      parar = true;
+    }
+  });
+  inserir(l_);
+  outra.join();
+  if (falha) std::rethrow_exception(falha);
+  if (cancelado) return false;
   plano_.Registar(kPassoCopias, 1);
   return true;
 }

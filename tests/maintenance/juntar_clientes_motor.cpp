@@ -399,7 +399,7 @@ TEST_F(JuntarClientesTeste, ParadaNosPontosSegurosEContinuadaDaOMesmoFim) {
   const Foto antes = SemTrabalho(FotoBaseDados(ligacao));
   // Stopped after 1, 5, ... progress reports, then continued until it ends.
   int paragens = 0, recusas = 0;
-  for (int depois : {1, 5, 29, 2, 1}) {
+  for (int depois : {1, 5, 56, 2, 1}) {
     InteracaoTeste i;
     i.cancelarAoFimDe = depois;
     SistemaFicheiros fs;

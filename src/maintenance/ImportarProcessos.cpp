@@ -337,6 +337,7 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
     std::vector<char> criadas(fim - n, 0);  // client folders of the group made
     size_t feitos = n;   // clients of the group whose folders and files are in place
     size_t seguinte = fim;
+    const qint64 ficheirosAntes = r.ficheiros, bytesAntes = r.bytes;
     try {
       EmTransacao(ligacao, [&] {
         feitos = CopiarGrupo(interacao, p, plano, n, fim, r, criadas);
@@ -357,6 +358,8 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
       // What the rolled-back transaction registered or forgot is as it was before it.
       for (size_t k = fim; k < seguinte; ++k) ids[k] = -1;
       r.cancelado = false;
+      r.ficheiros = ficheirosAntes;  // the group's copies are removed below
+      r.bytes = bytesAntes;
       QString limpeza;
       try {
         for (size_t k = n; k < fim; ++k)

@@ -211,6 +211,8 @@ class Compactacao {
   // when its turn comes (or be left by a folder that moved before it).
   void PlanearPastas(std::vector<ClientePlano>& plano);
 
+  // Writes the plan made by Planear, and keeps it (planoDestaExecucao_) for the folder pass
+  // of the same run.
   void CriarPlano();
 
   // The new value of one code column of a table, looked up in the plan by the row's own
@@ -295,6 +297,9 @@ class Compactacao {
   ResultadoCompactar r_;
   DigitosCodigos digitos_;  // the office's widths
   bool continuar_ = false;  // continue the plan of an interrupted run
+  // The plan as this run wrote it (empty when the run continues a plan found in the
+  // database): the folder pass need not read it back.
+  std::vector<ClientePlano> planoDestaExecucao_;
 };
 
 }  // namespace tabrivo::compactar::interno

@@ -67,34 +67,57 @@ bool Compactacao::MoverPastasEMarcar() {
     bool geral;
   };
   std::vector<Pendente> clientes;
-  {
-    QSqlQuery q =
-        tabrivo::Executar(l_, QStringLiteral("select ordem, codcliente1, codcliente2, geral from "
-                                             "tmp_compactar_clientes where convertido=0 order by ordem"));
-    while (q.next())
-      clientes.push_back({q.value(0).toInt(), Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
-  }
   // In client order, so that each client's processes follow one another.
   struct ProcessoDe {
     int cliente;
     ProcessoPlano p;
   };
   std::vector<ProcessoDe> processos;
-  {
-    QSqlQuery q = tabrivo::Executar(
-        l_, QStringLiteral(
-                "select p.cliente, p.codprocesso1, p.codprocesso2, p.pasta from tmp_compactar_processos "
-                "p join tmp_compactar_clientes c on c.ordem = p.cliente where c.convertido=0 order by "
-                "p.cliente, p.ordem"));
-    while (q.next())
-      processos.push_back({q.value(0).toInt(), {Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1}});
-  }
-  // The loose entries of each client's folder (a plan of an earlier version has none).
   QHash<QString, QStringList> soltas;  // key of the old client code -> entry names
-  if (pastas && ExisteCampo(l_, kCaminhos, QStringLiteral("solta"))) {
-    QSqlQuery q = tabrivo::Executar(
-        l_, QStringLiteral("select m.cliente1, m.pasta1 from tmp_compactar_caminhos m where m.solta = 1"));
-    while (q.next()) soltas[ChaveCodigo(Texto(q.value(0)))] << Texto(q.value(1));
+  if (!planoDestaExecucao_.empty()) {
+    // The plan this run wrote, with the same order numbers, none marked yet.
+    for (size_t i = 0; i < planoDestaExecucao_.size(); ++i) {
+      const ClientePlano& c = planoDestaExecucao_[i];
+      const int ordem = static_cast<int>(i);
+      clientes.push_back({ordem, c.antigo, c.novo, c.geral});
+      if (!c.Muda()) continue;
+      for (const ProcessoPlano& p : c.processos) processos.push_back({ordem, p});
+      if (!pastas || c.soltas.isEmpty()) continue;
+      // As written to the plan: an entry of the folder is taken once whatever its case.
+      QSet<QString> vistas;
+      if (c.geral) vistas.insert(ChaveCodigo(kGeral));
+      for (const ProcessoPlano& p : c.processos)
+        if (p.pasta) vistas.insert(ChaveCodigo(p.antigo));
+      QStringList& daqui = soltas[ChaveCodigo(c.antigo)];
+      for (const QString& nome : c.soltas)
+        if (!vistas.contains(ChaveCodigo(nome))) {
+          vistas.insert(ChaveCodigo(nome));
+          daqui << nome;
+        }
+    }
+  } else {
+    {
+      QSqlQuery q =
+          tabrivo::Executar(l_, QStringLiteral("select ordem, codcliente1, codcliente2, geral from "
+                                               "tmp_compactar_clientes where convertido=0 order by ordem"));
+      while (q.next())
+        clientes.push_back({q.value(0).toInt(), Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1});
+    }
+    {
+      QSqlQuery q = tabrivo::Executar(
+          l_, QStringLiteral(
+                  "select p.cliente, p.codprocesso1, p.codprocesso2, p.pasta from tmp_compactar_processos "
+                  "p join tmp_compactar_clientes c on c.ordem = p.cliente where c.convertido=0 order by "
+                  "p.cliente, p.ordem"));
+      while (q.next())
+        processos.push_back({q.value(0).toInt(), {Texto(q.value(1)), Texto(q.value(2)), q.value(3).toInt() == 1}});
+    }
+    // The loose entries of each client's folder (a plan of an earlier version has none).
+    if (pastas && ExisteCampo(l_, kCaminhos, QStringLiteral("solta"))) {
+      QSqlQuery q = tabrivo::Executar(
+          l_, QStringLiteral("select m.cliente1, m.pasta1 from tmp_compactar_caminhos m where m.solta = 1"));
+      while (q.next()) soltas[ChaveCodigo(Texto(q.value(0)))] << Texto(q.value(1));
+    }
   }
   // The folders that move, read ahead of their moves (see LeituraAntecipada); their names
   // as the plan has them: a folder found under another spelling is simply not read ahead.

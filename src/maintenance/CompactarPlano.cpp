@@ -215,7 +215,7 @@ void Compactacao::PlanearPastas(std::vector<ClientePlano>& plano) {
 }
 
 void Compactacao::CriarPlano() {
-  const std::vector<ClientePlano> plano = Planear();
+  std::vector<ClientePlano> plano = Planear();
   i_.Progresso(QStringLiteral("A gravar o plano..."));
   plano_.PrepararNovo();
   const QString defCli = DefinicaoTexto(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
@@ -276,6 +276,7 @@ void Compactacao::CriarPlano() {
   InserirLinhas(l_, cam, QStringLiteral("(cliente1,pasta1,destino,solta)"), caminhos);
   // One step: the plan is there whole or not at all.
   plano_.Publicar();
+  planoDestaExecucao_ = std::move(plano);
 }
 
 }  // namespace tabrivo::compactar::interno

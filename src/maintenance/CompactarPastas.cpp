@@ -82,18 +82,7 @@ bool Compactacao::MoverPastasEMarcar() {
       clientes.push_back({ordem, c.antigo, c.novo, c.geral});
       if (!c.Muda()) continue;
       for (const ProcessoPlano& p : c.processos) processos.push_back({ordem, p});
-      if (!pastas || c.soltas.isEmpty()) continue;
-      // As written to the plan: an entry of the folder is taken once whatever its case.
-      QSet<QString> vistas;
-      if (c.geral) vistas.insert(ChaveCodigo(kGeral));
-      for (const ProcessoPlano& p : c.processos)
-        if (p.pasta) vistas.insert(ChaveCodigo(p.antigo));
-      QStringList& daqui = soltas[ChaveCodigo(c.antigo)];
-      for (const QString& nome : c.soltas)
-        if (!vistas.contains(ChaveCodigo(nome))) {
-          vistas.insert(ChaveCodigo(nome));
-          daqui << nome;
-        }
+      if (pastas && !c.soltas.isEmpty()) soltas.insert(ChaveCodigo(c.antigo), c.soltas);
     }
   } else {
     {

@@ -206,7 +206,9 @@ void Compactacao::PlanearPastas(std::vector<ClientePlano>& plano) {
         QDir(pastaCliente)
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& nome : entradas) {
+      // An entry is taken once whatever its case (the plan maps each path once).
       if (doPlano.contains(ChaveCodigo(nome))) continue;
+      doPlano.insert(ChaveCodigo(nome));
       verificar(SistemaFicheiros::Juntar(pastaCliente, nome), c.novo, nome);
       c.soltas << nome;
       livres.insert(chave(c.antigo, nome));

@@ -9,12 +9,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 
+#include "foundation/EmParalelo.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/ProgressoTerminado.h"
 #include "foundation/SistemaFicheiros.h"
@@ -233,10 +232,7 @@ size_t FimDoGrupo(const std::vector<ClientePlano>& clientes, size_t de) {
 size_t CopiarGrupo(Interacao& interacao, const ParametrosImportarProcessos& p, const PlanoImportacao& plano, size_t de,
                    size_t ate, ResultadoImportarProcessos& r, std::vector<char>& criadas) {
   const qint64 total = static_cast<qint64>(plano.clientes.size());
-  std::mutex m;  // the counts, the progress reports and the first failure
-  std::exception_ptr falha;
-  std::atomic<size_t> proximo{de};
-  std::atomic<bool> parar{false};
+  std::mutex m;  // the counts and the progress reports
   std::vector<char> feitos(ate - de, 0);
   std::optional<size_t> iniciado;
   QString inicioLinha;
@@ -251,13 +247,10 @@ size_t CopiarGrupo(Interacao& interacao, const ParametrosImportarProcessos& p, c
     else
       interacao.Progresso(inicioLinha, static_cast<qint64>(*iniciado), total);
   };
-  auto trabalhar = [&] {
-    for (;;) {
-      if (parar) return;
-      if (proximo.load() > de && interacao.Cancelado()) return;
-      const size_t k = proximo++;
-      if (k >= ate) return;
-      try {
+  EmParalelo(
+      ate - de, kCopiasAoMesmoTempo, [&](size_t i) { return i == 0 || !interacao.Cancelado(); },
+      [&](size_t i) {
+        const size_t k = de + i;
         const ClientePlano& c = plano.clientes[k];
         {
           std::lock_guard<std::mutex> l(m);
@@ -270,7 +263,7 @@ size_t CopiarGrupo(Interacao& interacao, const ParametrosImportarProcessos& p, c
         }
         const QString pastaCliente = SistemaFicheiros::Juntar(p.raizDocumentos, c.codigo);
         CriarPastaNova(pastaCliente);
-        criadas[k - de] = 1;
+        criadas[i] = 1;
         const QDir dir(pastaCliente);
         for (const QString& s : c.pastas) CriarPastaNova(dir.filePath(s));
         for (const CopiaPlano& cp : c.copias)
@@ -280,21 +273,8 @@ size_t CopiarGrupo(Interacao& interacao, const ParametrosImportarProcessos& p, c
             r.bytes += bytes;
             progresso();
           });
-        feitos[k - de] = 1;
-      } catch (...) {
-        std::lock_guard<std::mutex> l(m);
-        if (!falha) falha = std::current_exception();
-        parar = true;
-        return;
-      }
-    }
-  };
-  const size_t fios = std::min<size_t>(ate - de, kCopiasAoMesmoTempo);
-  std::vector<std::thread> outros;
-  for (size_t k = 1; k < fios; ++k) outros.emplace_back(trabalhar);
-  trabalhar();
-  for (std::thread& t : outros) t.join();
-  if (falha) std::rethrow_exception(falha);
+        feitos[i] = 1;
+      });
   size_t fim = de;
   while (fim < ate && feitos[fim - de]) ++fim;
   return fim;

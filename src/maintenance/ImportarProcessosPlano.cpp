@@ -7,11 +7,10 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-#include <atomic>
 #include <exception>
-#include <thread>
 #include <vector>
 
+#include "foundation/EmParalelo.h"
 #include "foundation/ErroTabrivo.h"
 #include "foundation/SistemaFicheiros.h"
 #include "maintenance/CopiaDocumentos.h"
@@ -21,7 +20,7 @@ namespace tabrivo::importar {
 
 namespace {
 
-constexpr int kLeiturasAoMesmoTempo = 3;
+constexpr size_t kLeiturasAoMesmoTempo = 3;
 
 [[noreturn]] void Recusar(const QString& texto) { throw ErroTabrivo(texto); }
 
@@ -39,22 +38,18 @@ struct LeituraCliente {
 // which serves several at once).
 std::vector<LeituraCliente> LerClientes(const QStringList& pastas, bool contar) {
   std::vector<LeituraCliente> r(static_cast<size_t>(pastas.size()));
-  std::atomic<qsizetype> proxima{0};
-  auto ler = [&] {
-    for (qsizetype k = proxima++; k < pastas.size(); k = proxima++) {
-      LeituraCliente& l = r[static_cast<size_t>(k)];
-      try {
-        l.conteudo = ListarEntradas(pastas[k], false);
-        if (contar) Contar(pastas[k], true, l.contagem);
-      } catch (...) {
-        l.falha = std::current_exception();
-      }
-    }
-  };
-  std::vector<std::thread> outros;
-  for (int k = 1; k < kLeiturasAoMesmoTempo && k < pastas.size(); ++k) outros.emplace_back(ler);
-  ler();
-  for (std::thread& t : outros) t.join();
+  EmParalelo(
+      r.size(), kLeiturasAoMesmoTempo, [](size_t) { return true; },
+      [&](size_t k) {
+        LeituraCliente& l = r[k];
+        const QString& pasta = pastas[static_cast<qsizetype>(k)];
+        try {
+          l.conteudo = ListarEntradas(pasta, false);
+          if (contar) Contar(pasta, true, l.contagem);
+        } catch (...) {
+          l.falha = std::current_exception();
+        }
+      });
   return r;
 }
 

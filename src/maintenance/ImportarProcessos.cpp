@@ -9,9 +9,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "foundation/EmParalelo.h"
 #include "foundation/ErroTabrivo.h"
@@ -72,8 +76,9 @@ class Instrucoes {
 
   // The clients' rows in the work table, not yet done; each gets its identifier. Rows of
   // this origin not yet done are those of this run (a run starts by clearing the others),
-  // read back by their codes.
-  void Registar(const std::vector<ClientePlano>& clientes, size_t de, size_t ate, std::vector<qint64>& ids) {
+  // read back by their codes. Returns the clients registered here (the others already were).
+  std::vector<size_t> Registar(const std::vector<ClientePlano>& clientes, size_t de, size_t ate,
+                               std::vector<qint64>& ids) {
     QVariantList valores;
     std::vector<size_t> novos;
     for (size_t k = de; k < ate; ++k) {
@@ -81,7 +86,7 @@ class Instrucoes {
       novos.push_back(k);
       valores << e_.origem << clientes[k].pasta << clientes[k].codigo;
     }
-    if (novos.empty()) return;
+    if (novos.empty()) return novos;
     Correr(Varias(registar_, static_cast<int>(novos.size()),
                   QStringLiteral("insert into ") + kTabelaTrabalho +
                       QStringLiteral(" (origem, pasta, codcliente, feito) values "),
@@ -99,6 +104,7 @@ class Instrucoes {
       if (ids[k] < 0) throw ErroTabrivo(QStringLiteral("O registo da pasta \"%1\" não foi encontrado na tabela %2.")
                                             .arg(clientes[k].pasta, kTabelaTrabalho));
     }
+    return novos;
   }
 
   void Feito(const std::vector<qint64>& ids, size_t de, size_t ate) {
@@ -227,10 +233,12 @@ size_t FimDoGrupo(const std::vector<ClientePlano>& clientes, size_t de) {
 // (each on a thread of its own: a copy mostly waits on the file system, which serves
 // several at once). "Cancelar" is answered between clients: no client is taken after it,
 // and those taken are finished, so the clients done are always the first ones. The first
-// failure stops the others from taking clients and is raised once they are done; the
-// client folders made are marked in criadas. Returns the end of the clients done.
+// failure stops the others from taking clients and is raised once they are done, as does
+// parar set from outside; the client folders made are marked in criadas. Returns the end of
+// the clients done.
 size_t CopiarGrupo(Interacao& interacao, const ParametrosImportarProcessos& p, const PlanoImportacao& plano, size_t de,
-                   size_t ate, ResultadoImportarProcessos& r, std::vector<char>& criadas) {
+                   size_t ate, ResultadoImportarProcessos& r, std::vector<char>& criadas,
+                   const std::atomic<bool>& parar) {
   const qint64 total = static_cast<qint64>(plano.clientes.size());
   std::mutex m;  // the counts and the progress reports
   std::vector<char> feitos(ate - de, 0);
@@ -247,18 +255,29 @@ size_t CopiarGrupo(Interacao& interacao, const ParametrosImportarProcessos& p, c
     else
       interacao.Progresso(inicioLinha, static_cast<qint64>(*iniciado), total);
   };
+  // Clients are begun strictly in order, each one after "Cancelar" was asked about it (the
+  // copies themselves overlap): the clients done are always the first ones, and none is
+  // begun once "Cancelar" was answered.
+  std::condition_variable vez;
+  size_t aDecidir = 0;  // the client whose turn it is to begin or to be left
+  bool parou = false;
   EmParalelo(
-      ate - de, kCopiasAoMesmoTempo, [&](size_t i) { return i == 0 || !interacao.Cancelado(); },
+      ate - de, kCopiasAoMesmoTempo, [&](size_t) { return !parar; },
       [&](size_t i) {
         const size_t k = de + i;
         const ClientePlano& c = plano.clientes[k];
         {
-          std::lock_guard<std::mutex> l(m);
-          // The line names the latest client begun; the counts are those of the moment.
-          if (!iniciado || k > *iniciado) {
-            iniciado = k;
-            inicioLinha = QStringLiteral("Cliente %1 de %2: %3 (%4)").arg(k + 1).arg(total).arg(c.nome, c.codigo);
+          std::unique_lock<std::mutex> l(m);
+          vez.wait(l, [&] { return aDecidir == i; });
+          ++aDecidir;
+          vez.notify_all();
+          if (i > 0 && (parou || parar || interacao.Cancelado())) {
+            parou = true;
+            return;
           }
+          // The line names the latest client begun; the counts are those of the moment.
+          iniciado = k;
+          inicioLinha = QStringLiteral("Cliente %1 de %2: %3 (%4)").arg(k + 1).arg(total).arg(c.nome, c.codigo);
           progresso();
         }
         const QString pastaCliente = SistemaFicheiros::Juntar(p.raizDocumentos, c.codigo);
@@ -316,27 +335,51 @@ ResultadoImportarProcessos Processar(Ligacao& ligacao, Interacao& interacao, con
     sql->Registar(plano.clientes, n, fim, ids);
     std::vector<char> criadas(fim - n, 0);  // client folders of the group made
     size_t feitos = n;   // clients of the group whose folders and files are in place
-    size_t seguinte = fim;
+    std::vector<size_t> seguintes;  // clients of the next group registered in this transaction
     const qint64 ficheirosAntes = r.ficheiros, bytesAntes = r.bytes;
     try {
       EmTransacao(ligacao, [&] {
-        feitos = CopiarGrupo(interacao, p, plano, n, fim, r, criadas);
-        if (feitos < fim) r.cancelado = true;
-        // The rows of the clients whose documents are in place; those a "Cancelar" left
-        // untouched are no longer recorded as started.
-        sql->InserirLinhas(plano.clientes, n, feitos);
-        sql->Feito(ids, n, feitos);
+        // The group's rows are written while its documents are copied, as if every client
+        // of the group will be done; the next group is registered the same way.
+        Executar(ligacao, QStringLiteral("savepoint grupo"));
+        std::atomic<bool> pararCopia{false};
+        std::exception_ptr falhaCopia;
+        std::thread copia([&] {
+          try {
+            feitos = CopiarGrupo(interacao, p, plano, n, fim, r, criadas, pararCopia);
+          } catch (...) {
+            falhaCopia = std::current_exception();
+          }
+        });
+        try {
+          sql->InserirLinhas(plano.clientes, n, fim);
+          sql->Feito(ids, n, fim);
+          if (fim < quantos)
+            seguintes =
+                sql->Registar(plano.clientes, fim, fim < umAUmAte ? fim + 1 : FimDoGrupo(plano.clientes, fim), ids);
+        } catch (...) {
+          pararCopia = true;
+          copia.join();
+          throw;
+        }
+        copia.join();
+        if (falhaCopia) std::rethrow_exception(falhaCopia);
         if (feitos < fim) {
+          // "Cancelar": only the clients whose documents are in place keep their rows; those
+          // left untouched are no longer recorded as started, and the next group is not.
+          r.cancelado = true;
+          Executar(ligacao, QStringLiteral("rollback to savepoint grupo"));
+          for (const size_t k : seguintes) ids[k] = -1;
+          seguintes.clear();
+          sql->InserirLinhas(plano.clientes, n, feitos);
+          sql->Feito(ids, n, feitos);
           sql->Esquecer(ids, feitos, fim);
-        } else if (fim < quantos) {
-          seguinte = fim < umAUmAte ? fim + 1 : FimDoGrupo(plano.clientes, fim);
-          sql->Registar(plano.clientes, fim, seguinte, ids);
         }
         return true;
       });
     } catch (const ErroTabrivo& erro) {
       // What the rolled-back transaction registered or forgot is as it was before it.
-      for (size_t k = fim; k < seguinte; ++k) ids[k] = -1;
+      for (const size_t k : seguintes) ids[k] = -1;
       r.cancelado = false;
       r.ficheiros = ficheirosAntes;  // the group's copies are removed below
       r.bytes = bytesAntes;

@@ -374,10 +374,9 @@ TEST_F(ImportarPastasMotor, CancelarEntreClientesEContinuar) {
   interacao.cancelarAoFimDe = 1;
   importar::ResultadoImportarProcessos r = Correr(Parametros());
   EXPECT_TRUE(r.cancelado);
-  // A few clients are copied at a time: those begun before "Cancelar" are finished, none
-  // is begun after it, and the clients done are the first ones, each with its folder.
-  ASSERT_GE(r.importados, 1);
-  ASSERT_LE(r.importados, 2);
+  // A few clients are copied at a time, but each is begun only after "Cancelar" was asked
+  // about it: the first client's report answers it, so the first client alone is done.
+  ASSERT_EQ(r.importados, 1);
   const QStringList todos{"00001|A", "00002|B", "00003|C"};
   EXPECT_EQ(Clientes(), todos.mid(0, r.importados));
   EXPECT_EQ(Arvore(raiz).filter(QRegularExpression(QStringLiteral("^[^/]+/$"))),

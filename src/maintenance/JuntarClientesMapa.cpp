@@ -96,11 +96,17 @@ void Juncao::CriarMapa() {
   tabrivo::Executar(l_, s.texto, s.valores);
   Log(QStringLiteral("Calcula processos"));
   i_.Progresso(QStringLiteral("A calcular os novos códigos dos processos"), 2, 3);
+  // SelectProcessos, with the clients' new codes looked up in the mapping just filled (by
+  // its key) instead of numbered again.
   Sql sp;
   sp << QStringLiteral("insert into ") << pro
-     << QStringLiteral(" (codcliente1, codcliente2, codprocesso1, codprocesso2, Convertido) select x.codcliente1, "
-                       "x.codcliente2, x.codprocesso1, x.codprocesso2, 0 from (")
-     << SelectProcessos() << QStringLiteral(") x");
+     << QStringLiteral(" (codcliente1, codcliente2, codprocesso1, codprocesso2, Convertido) select m.codcliente1, "
+                       "m.codcliente2, p.codprocesso, concat(m.codcliente2, '.', substring_index(substring_index("
+                       "p.codprocesso, '.', 2), '.', -1)), 0 from ")
+     << Origem(QStringLiteral("processos")) << QStringLiteral(" p join ") << cli << QStringLiteral(" m on ")
+     << ComoPlano(QStringLiteral("p.codcliente"), LerColacao(origem_, QStringLiteral("processos"), QStringLiteral("codcliente")),
+                  LerColacao(origem_, QStringLiteral("clientes"), QStringLiteral("codcliente")))
+     << QStringLiteral(" = m.codcliente1 where p.responsavel in ") << separar::ListaGestores(p_.gestores);
   tabrivo::Executar(l_, sp.texto, sp.valores);
 
   const QString par = plano_.Novo(kParametros);

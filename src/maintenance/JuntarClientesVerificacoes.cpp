@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "foundation/ErroTabrivo.h"
 #include "maintenance/CatalogoCodigos.h"
@@ -118,8 +119,43 @@ bool Juncao::Verificar() {
     return falha(QStringLiteral("Os novos códigos destes clientes já existem na base de dados: %1. Indique outro "
                                 "primeiro cliente.")
                      .arg(Lista(cr)));
-  const QStringList pr = repetidos(processos, QStringLiteral("processos"), QStringLiteral("codprocesso"),
-                                   SelectProcessos(), QStringLiteral("codprocesso1"), QStringLiteral("codprocesso2"));
+  // The processes' new codes are many and already read: looked up in the target a thousand
+  // at a time rather than worked out again by the database.
+  QStringList pr;
+  {
+    QHash<QString, QString> vistos;
+    for (const Novo& n : processos) {
+      const QString chave = ChaveCodigo(n.novo);
+      if (vistos.contains(chave))
+        pr << QStringLiteral("%1 e %2 (%3)").arg(vistos.value(chave), n.antigo, n.novo);
+      else
+        vistos.insert(chave, n.antigo);
+    }
+    const Colacao co = LerColacao(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
+    const QString valor =
+        co.co.isEmpty() ? QStringLiteral("?") : QStringLiteral("convert(? using %1) collate %2").arg(co.cs, co.co);
+    std::vector<std::pair<QString, QString>> existentes;  // old code, the target's code
+    constexpr size_t kPorConsulta = 1000;
+    for (size_t de = 0; de < processos.size(); de += kPorConsulta) {
+      const size_t ate = std::min(processos.size(), de + kPorConsulta);
+      QStringList marcas;
+      QVariantList valores;
+      for (size_t k = de; k < ate; ++k) {
+        marcas << valor;
+        valores << processos[k].novo;
+      }
+      QSqlQuery q = tabrivo::Executar(l_,
+                                      QStringLiteral("select codprocesso from processos where codprocesso in (") +
+                                          marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                      valores);
+      while (q.next()) {
+        const QString d = Texto(q.value(0));
+        existentes.emplace_back(vistos.value(ChaveCodigo(d), d), d);
+      }
+    }
+    std::sort(existentes.begin(), existentes.end());
+    for (const auto& [antigo, d] : existentes) pr << QStringLiteral("%1 (%2 já existe)").arg(antigo, d);
+  }
   if (!pr.isEmpty())
     return falha(QStringLiteral("Estes processos teriam o mesmo novo código: %1. Nada foi alterado.").arg(Lista(pr)));
   // Each new code fits every column that stores one, and is a folder name.

@@ -274,6 +274,16 @@ TEST_F(JuntarClientesTeste, CodigosQueNaoPodemSerConvertidosSaoRecusadosComOsCod
     EXPECT_EQ(numeracao::DiferencasFoto(antes, FotoBaseDados(ligacao)), "");
     Executar(origem->ligacao, QStringLiteral("delete from processos where codprocesso in ('0003X', '0001.0012.A')"));
   }
+  // A new process code that the target already holds (a process left there without its
+  // client).
+  Executar(ligacao, QStringLiteral("insert into processos (codprocesso, codcliente, responsavel) values ('00042.0012', "
+                                   "'00099', 'Ana')"));
+  interacao.mensagens.clear();
+  EXPECT_TRUE(Correr(Parametros()).desistiu);
+  EXPECT_EQ(interacao.Textos(), QStringList{QStringLiteral("Estes processos teriam o mesmo novo código: 0001.0012 "
+                                                           "(00042.0012 já existe). Nada foi alterado.")});
+  Executar(ligacao, QStringLiteral("delete from processos where codprocesso = '00042.0012'"));
+  EXPECT_EQ(numeracao::DiferencasFoto(antes, FotoBaseDados(ligacao)), "");
   // A third part of its own is dropped: 0001.12.A alone becomes 00042.12.
   Executar(origem->ligacao, QStringLiteral("update processos set codprocesso = '0001.12.A' where codprocesso = '0001.0012'"));
   const ResultadoJuntarClientes r = Correr(Parametros());

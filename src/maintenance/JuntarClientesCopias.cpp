@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -15,7 +15,7 @@
 // like the target's table) with only the merged rows, every code column and the code segments
 // of the stored paths taking their new codes on the way (one insert per table, each code
 // looked up in the mapping by its index; the inserts of different tables run on two
-// connections at once). Then, in one transaction, so a copy is never half
+// connections at once, the first ones while the later copies are still being made). Then, in one transaction, so a copy is never half
 // converted: the links among merged rows.
 
 namespace tabrivo::juntarclientes::interno {
@@ -215,59 +215,16 @@ bool Juncao::CriarCopias() {
   QStringList tabelas;
   for (const QString& t : TabelasJuntadas())
     if (TabelasDestino().contains(t)) tabelas << t;
-  // First each copy is made and its insert written, on this connection; then the inserts
-  // run on two connections at once, the largest origin tables first.
-  struct Insercao {
-    QString tabela;
-    Sql sql;
-  };
-  std::vector<Insercao> insercoes;
-  const qint64 total = tabelas.size();
-  qint64 n = 0;
-  for (const QString& t : tabelas) {
-    if (i_.Cancelado()) return false;
-    i_.Progresso(QStringLiteral("A preparar a cópia da tabela %1 (%2 de %3)").arg(t).arg(n + 1).arg(total), n, total);
-    ++n;
-    const QString copia = CitarNome(Copia(t));
-    // Every statement that changes a table's definition costs the server a write to disk:
-    // a copy left by a stopped run is dropped, and each copy is made in one statement.
-    if (TabelasDestino().contains(Copia(t).toLower())) tabrivo::Executar(l_, QStringLiteral("drop table ") + copia);
-    const QString id = Autoincremento(t);
-    // Numbered by the copy when the origin gives each row its identifier.
-    bool numerada = !id.isEmpty() && TabelasOrigem().contains(t) && ExisteCampo(origem_, t, id);
-    const QString definicao = DefinicaoCopia(t, id, numerada);
-    if (!definicao.isEmpty()) tabrivo::Executar(l_, definicao);
-    if (!TabelasOrigem().contains(t)) continue;
-    const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), origem_, t);
-    if (colunas.isEmpty()) continue;
-    const RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
-    // Each merged row numbered in the origin's order: its new identifier will be the live
-    // table's highest at publishing plus this number.
-    // (A copy that numbers its rows itself numbers them in the insert's order, which reads the
-    // origin in its key's order without sorting.)
-    const QString ordem = colunas.contains(CitarNome(id)) ? QStringLiteral("t.") + CitarNome(id) : QString();
-    QString numero, ordenar;
-    if (numerada && !ordem.isEmpty())
-      ordenar = QStringLiteral(" order by ") + ordem;
-    else if (!id.isEmpty())
-      numero = QStringLiteral(", row_number() over (order by ") + (ordem.isEmpty() ? QStringLiteral("null") : ordem) +
-               QLatin1Char(')');
-    QStringList destino = colunas;
-    const QStringList valores = ValoresConvertidos(t, destino);
-    Sql s;
-    s << QStringLiteral("insert into ") << copia << QStringLiteral(" (") << destino.join(QStringLiteral(", "))
-      << (numero.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select ")
-      << valores.join(QStringLiteral(", ")) << numero << QStringLiteral(" from ") << Origem(t)
-      << QStringLiteral(" t where ") << g.condicao << ordenar;
-    insercoes.push_back({t, s});
-  }
+  // The largest origin tables first: each copy is made and its insert written on this
+  // connection, and a second connection runs the inserts as they are ready; once every copy
+  // is made, this connection runs inserts too.
   {
     QHash<QString, qint64> linhas;
     QSqlQuery q = tabrivo::Executar(origem_, QStringLiteral("select table_name, table_rows from information_schema.tables "
                                                             "where table_schema = database()"));
     while (q.next()) linhas.insert(Texto(q.value(0)).toLower(), q.value(1).toLongLong());
-    std::stable_sort(insercoes.begin(), insercoes.end(), [&](const Insercao& a, const Insercao& b) {
-      return linhas.value(a.tabela.toLower()) > linhas.value(b.tabela.toLower());
+    std::stable_sort(tabelas.begin(), tabelas.end(), [&](const QString& a, const QString& b) {
+      return linhas.value(a.toLower()) > linhas.value(b.toLower());
     });
   }
   QString bd;  // the second connection's database: this connection's
@@ -275,25 +232,40 @@ bool Juncao::CriarCopias() {
     QSqlQuery q = tabrivo::Executar(l_, QStringLiteral("select database()"));
     if (q.next()) bd = Texto(q.value(0));
   }
-  std::mutex m;  // the progress reports, the question "Cancelar?" and the first failure
+  struct Insercao {
+    QString tabela;
+    Sql sql;
+  };
+  std::vector<Insercao> insercoes;  // grows under the lock as copies are made
+  qint64 quantas = 0;                // inserts there will be: one per table the origin has
+  for (const QString& t : tabelas)
+    if (TabelasOrigem().contains(t)) ++quantas;
+  std::mutex m;  // the list of inserts, the progress reports, "Cancelar?" and the first failure
+  std::condition_variable prontas;
+  size_t proxima = 0;
+  bool preparadas = false;
   std::exception_ptr falha;
-  std::atomic<size_t> proxima{0};
-  std::atomic<bool> parar{false};
-  bool cancelado = false;
-  const qint64 quantas = static_cast<qint64>(insercoes.size());
+  bool parar = false, cancelado = false;
+  auto falhou = [&] {
+    std::lock_guard<std::mutex> trinco(m);
+    if (!falha) falha = std::current_exception();
+    parar = true;
+    prontas.notify_all();
+  };
   auto inserir = [&](Ligacao& l) {
     for (;;) {
-      if (parar) return;
-      size_t k = 0;
+      Sql sql;  // a copy: the list may grow meanwhile
       {
-        std::lock_guard<std::mutex> trinco(m);
+        std::unique_lock<std::mutex> trinco(m);
+        prontas.wait(trinco, [&] { return parar || preparadas || proxima < insercoes.size(); });
+        if (parar || proxima >= insercoes.size()) return;
         if (i_.Cancelado()) {
-          cancelado = true;
-          parar = true;
+          cancelado = parar = true;
+          prontas.notify_all();
           return;
         }
-        k = proxima++;
-        if (k >= insercoes.size()) return;
+        const size_t k = proxima++;
+        sql = insercoes[k].sql;
         i_.Progresso(QStringLiteral("A copiar a tabela %1 da origem (%2 de %3)")
                          .arg(insercoes[k].tabela)
                          .arg(k + 1)
@@ -301,11 +273,9 @@ bool Juncao::CriarCopias() {
                      static_cast<qint64>(k), quantas);
       }
       try {
-        tabrivo::Executar(l, insercoes[k].sql.texto, insercoes[k].sql.valores);
+        tabrivo::Executar(l, sql.texto, sql.valores);
       } catch (...) {
-        std::lock_guard<std::mutex> trinco(m);
-        if (!falha) falha = std::current_exception();
-        parar = true;
+        falhou();
         return;
       }
     }
@@ -316,11 +286,68 @@ bool Juncao::CriarCopias() {
       tabrivo::Executar(l, QStringLiteral("set session transaction isolation level read committed"));
       inserir(l);
     } catch (...) {
-      std::lock_guard<std::mutex> trinco(m);
-      if (!falha) falha = std::current_exception();
-      parar = true;
+      falhou();
     }
   });
+  try {
+    const qint64 total = tabelas.size();
+    qint64 n = 0;
+    for (const QString& t : tabelas) {
+      {
+        std::lock_guard<std::mutex> trinco(m);
+        if (parar) break;
+        if (i_.Cancelado()) {
+          cancelado = parar = true;
+          prontas.notify_all();
+          break;
+        }
+        i_.Progresso(QStringLiteral("A preparar a cópia da tabela %1 (%2 de %3)").arg(t).arg(n + 1).arg(total), n,
+                     total);
+      }
+      ++n;
+      const QString copia = CitarNome(Copia(t));
+      // Every statement that changes a table's definition costs the server a write to disk:
+      // a copy left by a stopped run is dropped, and each copy is made in one statement.
+      if (TabelasDestino().contains(Copia(t).toLower())) tabrivo::Executar(l_, QStringLiteral("drop table ") + copia);
+      const QString id = Autoincremento(t);
+      // Numbered by the copy when the origin gives each row its identifier.
+      bool numerada = !id.isEmpty() && TabelasOrigem().contains(t) && ExisteCampo(origem_, t, id);
+      const QString definicao = DefinicaoCopia(t, id, numerada);
+      if (!definicao.isEmpty()) tabrivo::Executar(l_, definicao);
+      if (!TabelasOrigem().contains(t)) continue;
+      const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), origem_, t);
+      if (colunas.isEmpty()) continue;
+      const RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
+      // Each merged row numbered in the origin's order: its new identifier will be the live
+      // table's highest at publishing plus this number.
+      // (A copy that numbers its rows itself numbers them in the insert's order, which reads the
+      // origin in its key's order without sorting.)
+      const QString ordem = colunas.contains(CitarNome(id)) ? QStringLiteral("t.") + CitarNome(id) : QString();
+      QString numero, ordenar;
+      if (numerada && !ordem.isEmpty())
+        ordenar = QStringLiteral(" order by ") + ordem;
+      else if (!id.isEmpty())
+        numero = QStringLiteral(", row_number() over (order by ") + (ordem.isEmpty() ? QStringLiteral("null") : ordem) +
+                 QLatin1Char(')');
+      QStringList destino = colunas;
+      const QStringList valores = ValoresConvertidos(t, destino);
+      Sql s;
+      s << QStringLiteral("insert into ") << copia << QStringLiteral(" (") << destino.join(QStringLiteral(", "))
+        << (numero.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select ")
+        << valores.join(QStringLiteral(", ")) << numero << QStringLiteral(" from ") << Origem(t)
+        << QStringLiteral(" t where ") << g.condicao << ordenar;
+      std::lock_guard<std::mutex> trinco(m);
+      insercoes.push_back({t, s});
+      prontas.notify_all();
+    }
+  } catch (...) {
+    falhou();
+  }
+  {
+    std::lock_guard<std::mutex> trinco(m);
+    preparadas = true;
+    prontas.notify_all();
+  }
   inserir(l_);
   outra.join();
   if (falha) std::rethrow_exception(falha);

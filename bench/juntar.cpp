@@ -356,6 +356,9 @@ int main(int argc, char** argv) {
     // (b) the bulk limit: the staged rows into the live tables, one statement per table.
     double b = 0;
     {
+      // The writes of (a) waiting for the disk would slow the inserts: (b) starts with none,
+      // as (c) does.
+      QProcess::execute(QStringLiteral("sync"), {});
       Executar(d, QStringLiteral("start transaction"));
       t.restart();
       for (const QString& tabela : prep.tabelas) {

@@ -62,7 +62,7 @@ QString Juncao::Autoincremento(const QString& tabela) {
   return q.next() ? Texto(q.value(0)) : QString();
 }
 
-QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colunas) {
+QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colunas, RegraTabela& regra) {
   const TabelaCodigos* tc = TabelaDoCatalogo(tabela);
   QStringList valores;
   for (const QString& c : colunas) valores << QStringLiteral("t.") + c;
@@ -106,7 +106,8 @@ QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colun
     switch (col.tipo) {
       case TipoCodigo::Cliente:
       case TipoCodigo::Processo:
-        valores[k] = QStringLiteral("coalesce(%1, %2)").arg(novo(campo, e, col.tipo == TipoCodigo::Cliente), e);
+        valores[k] = QStringLiteral("coalesce(%1, %2)")
+                         .arg(regra.novos.value(campo.toLower(), novo(campo, e, col.tipo == TipoCodigo::Cliente)), e);
         break;
       case TipoCodigo::Conta:
         valores[k] = QStringLiteral("case when left(%1, 1) = 'C' then coalesce(concat('C', %2), %1) else %1 end")
@@ -125,13 +126,15 @@ QStringList Juncao::ValoresConvertidos(const QString& tabela, QStringList& colun
         // A stored path "Pendentes\client\process\...": the client segment takes the
         // client's new code and, under a merged client, the process segment its process's;
         // nothing else in the path changes.
+        // The two segments are looked up once per row, by joins (each old code is in the
+        // mapping once).
         const Colacao co = LerColacao(origem_, tabela, campo);
         const QString cli = ComoPlano(Segmento(e, 2), co, mc), pro = ComoPlano(Segmento(e, 3), co, mp);
-        const QString novoCli = QStringLiteral("(select m.codcliente2 from %1 m where m.codcliente1 = %2)")
-                                    .arg(CitarNome(kMapaClientes), cli);
-        const QString novoPro = QStringLiteral("(select m.codprocesso2 from %1 m where m.codprocesso1 = %2 and "
-                                               "m.codcliente1 = %3)")
-                                    .arg(CitarNome(kMapaProcessos), pro, cli);
+        const QString jc = QStringLiteral("c%1").arg(k), jp = QStringLiteral("p%1").arg(k);
+        regra.juncoes += QStringLiteral(" left join %1 %2 on %2.codcliente1 = %3").arg(CitarNome(kMapaClientes), jc, cli);
+        regra.juncoes += QStringLiteral(" left join %1 %2 on %2.codprocesso1 = %3 and %2.codcliente1 = %4")
+                             .arg(CitarNome(kMapaProcessos), jp, pro, cli);
+        const QString novoCli = jc + QStringLiteral(".codcliente2"), novoPro = jp + QStringLiteral(".codprocesso2");
         const QString resto = QStringLiteral("case when char_length(%1) - char_length(replace(%1, %2, '')) >= 3 then "
                                              "coalesce(concat(%2, %3, %4), %5) else %5 end")
                                   .arg(e, kBarra, novoPro, Resto(e, 3), Resto(e, 2));
@@ -317,7 +320,7 @@ bool Juncao::CriarCopias() {
       if (!TabelasOrigem().contains(t)) continue;
       const QStringList colunas = ColunasComunsCitadas(l_, Copia(t), origem_, t);
       if (colunas.isEmpty()) continue;
-      const RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
+      RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
       // Each merged row numbered in the origin's order: its new identifier will be the live
       // table's highest at publishing plus this number.
       // (A copy that numbers its rows itself numbers them in the insert's order, which reads the
@@ -330,12 +333,12 @@ bool Juncao::CriarCopias() {
         numero = QStringLiteral(", row_number() over (order by ") + (ordem.isEmpty() ? QStringLiteral("null") : ordem) +
                  QLatin1Char(')');
       QStringList destino = colunas;
-      const QStringList valores = ValoresConvertidos(t, destino);
+      const QStringList valores = ValoresConvertidos(t, destino, g);
       Sql s;
       s << QStringLiteral("insert into ") << copia << QStringLiteral(" (") << destino.join(QStringLiteral(", "))
         << (numero.isEmpty() ? QString() : QStringLiteral(", ") + CitarNome(kIdNovo)) << QStringLiteral(") select ")
         << valores.join(QStringLiteral(", ")) << numero << QStringLiteral(" from ") << Origem(t)
-        << QStringLiteral(" t where ") << g.condicao << ordenar;
+        << QStringLiteral(" t") << g.juncoes << QStringLiteral(" where ") << g.condicao << ordenar;
       std::lock_guard<std::mutex> trinco(m);
       insercoes.push_back({t, s});
       prontas.notify_all();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 // The merge of clients from another database, shared by its files: the run and its
 // continuation (JuntarClientes), the checks and the preview (JuntarClientesVerificacoes),
 // which rows of each table are merged (JuntarClientesRegras), the code mapping
@@ -44,12 +46,19 @@ struct Conjuntos {
   Sql clientes;
   Sql processos;
   Colacao colacaoClientes, colacaoProcessos;
+  // The mapping tables (quoted), when the sets are theirs: a client or process column of
+  // the table itself is then looked up once, by a join that gives its new code too.
+  QString mapaClientes, mapaProcessos;
 };
 
-// The condition under which a row of an origin table (alias t) is merged.
+// The condition under which a row of an origin table (alias t) is merged, after the joins
+// it needs; and, by column (lower case), the expression of the new code that a join found
+// (null when the column holds none).
 struct RegraTabela {
   QString tabela;
   Sql condicao;
+  QString juncoes;
+  QHash<QString, QString> novos;
 };
 
 // A link by identifier between two tables (the line's column holds the header's identifier).
@@ -115,8 +124,9 @@ class Juncao {
   // itself (kIdNovo auto-incremented).
   QString DefinicaoCopia(const QString& tabela, const QString& id, bool& numerada);
   // The select list of a staging insert from the origin (alias t) with every code already
-  // its new code; colunas (quoted) may gain the column that keeps the old code.
-  QStringList ValoresConvertidos(const QString& tabela, QStringList& colunas);
+  // its new code; colunas (quoted) may gain the column that keeps the old code. The joins
+  // it needs are added to the rule's; the rule's joins give codes already looked up.
+  QStringList ValoresConvertidos(const QString& tabela, QStringList& colunas, RegraTabela& regra);
 
   // ---- folders (JuntarClientesPastas.cpp)
   bool CopiarPastas();  // false when stopped on request

@@ -62,6 +62,8 @@ Conjuntos Juncao::ConjuntosDoMapa() {
   c.colacaoProcessos = LerColacao(l_, kMapaProcessos, QStringLiteral("codprocesso1"));
   c.clientes << QStringLiteral("select codcliente1 from ") << CitarNome(kMapaClientes);
   c.processos << QStringLiteral("select codprocesso1 from ") << CitarNome(kMapaProcessos);
+  c.mapaClientes = CitarNome(kMapaClientes);
+  c.mapaProcessos = CitarNome(kMapaProcessos);
   return c;
 }
 
@@ -75,16 +77,17 @@ void Juncao::CriarMapa() {
   const QString nc = TipoColunaCodigo(l_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
   const QString np = TipoColunaCodigo(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
   // Each origin code is looked up in its key, which also holds the new code: the lookup
-  // reads the key alone. The keys are made with the tables (each definition statement costs
+  // reads the key alone. Each origin code is there once (the staging joins the mapping). The
+  // keys are made with the tables (each definition statement costs
   // the server a write to disk).
   tabrivo::Executar(l_, QStringLiteral("create table %1 (codcliente1 %2 default '', codcliente2 %3 default '', "
                                        "Convertido int default 0, key idx_tmpclijc_codcliente1 (codcliente1, "
-                                       "codcliente2))")
+                                       "codcliente2), unique key (codcliente1))")
                             .arg(cli, oc, nc));
   tabrivo::Executar(l_, QStringLiteral("create table %1 (codcliente1 %2 default '', codcliente2 %3 default '', "
                                        "codprocesso1 %4 default '', codprocesso2 %5 default '', Convertido int "
                                        "default 0, key idx_tmpclijc_codprocesso1 (codprocesso1, codprocesso2), "
-                                       "key idx_tmpprojc_codcliente1 (codcliente1))")
+                                       "key idx_tmpprojc_codcliente1 (codcliente1), unique key (codprocesso1))")
                             .arg(pro, oc, nc, op, np));
 
   Log(QStringLiteral("Calcula clientes"));

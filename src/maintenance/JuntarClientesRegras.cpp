@@ -44,6 +44,10 @@ class Construtor {
       : l_(origem), bd_(bd), c_(c), gestores_(gestores) {}
 
   // The column as the origin table spells it; empty when the table lacks it.
+  // The joins the rule of alias t needs, and the new codes they give (see RegraTabela).
+  QString juncoes_;
+  QHash<QString, QString> novos_;
+
   QString Coluna(const QString& tabela, const QString& campo) {
     if (!campos_.contains(tabela)) campos_.insert(tabela, ListarColunas(l_, tabela));
     for (const QString& c : campos_.value(tabela))
@@ -78,11 +82,24 @@ class Construtor {
       Sql dentro;
       switch (col.tipo) {
         case TipoCodigo::Cliente:
-          dentro = Em(tabela, c, expr, c_.clientes, c_.colacaoClientes);
+        case TipoCodigo::Processo: {
+          const bool cliente = col.tipo == TipoCodigo::Cliente;
+          const QString mapa = cliente ? c_.mapaClientes : c_.mapaProcessos;
+          const Colacao& co = cliente ? c_.colacaoClientes : c_.colacaoProcessos;
+          if (a == QLatin1String("t") && !mapa.isEmpty()) {
+            // The row's own code looked up once in the mapping: the join says whether it
+            // is merged and gives its new code.
+            const QString j = QStringLiteral("j%1").arg(novos_.size() + 1);
+            const QString antigo = cliente ? QStringLiteral(".codcliente1") : QStringLiteral(".codprocesso1");
+            juncoes_ += QStringLiteral(" left join ") + mapa + QLatin1Char(' ') + j + QStringLiteral(" on ") + j +
+                        antigo + QStringLiteral(" = ") + ComoPlano(expr, LerColacao(l_, tabela, c), co);
+            novos_.insert(c.toLower(), j + (cliente ? QStringLiteral(".codcliente2") : QStringLiteral(".codprocesso2")));
+            dentro = Texto(QStringLiteral("(") + j + antigo + QStringLiteral(" is not null)"));
+          } else {
+            dentro = Em(tabela, c, expr, cliente ? c_.clientes : c_.processos, co);
+          }
           break;
-        case TipoCodigo::Processo:
-          dentro = Em(tabela, c, expr, c_.processos, c_.colacaoProcessos);
-          break;
+        }
         case TipoCodigo::Conta:
           dentro << QStringLiteral("(left(") << expr << QStringLiteral(", 1) = 'C' and ")
                  << Em(tabela, c, QStringLiteral("substring(") + expr + QStringLiteral(", 2)"), c_.clientes,
@@ -162,7 +179,12 @@ RegraTabela RegraJuntar(Ligacao& origem, const QString& bd, const QString& tabel
   Construtor k(origem, bd, c, gestores);
   RegraTabela r{tabela, {}};
   if (k.Linha(tabela, r.condicao)) return r;
-  if (!k.Codigos(tabela, QStringLiteral("t"), r.condicao)) r.condicao = Texto(QStringLiteral("1=0"));
+  if (!k.Codigos(tabela, QStringLiteral("t"), r.condicao)) {
+    r.condicao = Texto(QStringLiteral("1=0"));
+    return r;
+  }
+  r.juncoes = k.juncoes_;
+  r.novos = k.novos_;
   return r;
 }
 

@@ -229,7 +229,8 @@ void Juncao::ContarTabelas(const Conjuntos& c) {
     if (!TabelasOrigem().contains(t) || !TabelasDestino().contains(t)) continue;
     const RegraTabela g = RegraJuntar(origem_, CitarNome(p_.bdOrigem), t, c, p_.gestores);
     Sql s;
-    s << QStringLiteral("select count(*) from ") << Origem(t) << QStringLiteral(" t where ") << g.condicao;
+    s << QStringLiteral("select count(*) from ") << Origem(t) << QStringLiteral(" t") << g.juncoes
+      << QStringLiteral(" where ") << g.condicao;
     QSqlQuery q = tabrivo::Executar(l_, s.texto, s.valores);
     r_.tabelas.push_back({t, q.next() ? q.value(0).toLongLong() : 0});
   }

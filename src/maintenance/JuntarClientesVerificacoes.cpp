@@ -87,11 +87,10 @@ bool Juncao::Verificar() {
     return falha(QStringLiteral("Estes processos não têm \".\" no código e não podem receber um novo código: %1. Nada "
                                 "foi alterado.")
                      .arg(Lista(semPonto)));
-  // New codes that the database would take as one, among themselves or with a code of the target.
-  // The target's codes are looked up by its key, each new code once (the target may hold
-  // many more codes than the merge brings).
-  auto repetidos = [&](const std::vector<Novo>& novos, const QString& tabela, const QString& campo, const Sql& mapa,
-                       const QString& antigo, const QString& novo) {
+  // New codes that the database would take as one, among themselves or with a code of the
+  // target. The new codes are already read: the target's are looked up by its key, a
+  // thousand at a time (the target may hold many more codes than the merge brings).
+  auto repetidos = [&](const std::vector<Novo>& novos, const QString& tabela, const QString& campo) {
     QHash<QString, QString> vistos;
     QStringList r;
     for (const Novo& n : novos) {
@@ -101,51 +100,23 @@ bool Juncao::Verificar() {
       else
         vistos.insert(chave, n.antigo);
     }
-    // The new code in the column's own collation, so that its key is used.
+    // Each new code in the column's own collation, so that its key is used.
     const Colacao co = LerColacao(l_, tabela, campo);
-    const QString valor = co.co.isEmpty() ? QStringLiteral("x.") + novo
-                                          : QStringLiteral("convert(x.%1 using %2) collate %3").arg(novo, co.cs, co.co);
-    Sql s;
-    s << QStringLiteral("select x.") << antigo << QStringLiteral(", d.") << CitarNome(campo) << QStringLiteral(" from (")
-      << mapa << QStringLiteral(") x join ") << CitarNome(tabela) << QStringLiteral(" d on d.") << CitarNome(campo)
-      << QStringLiteral(" = ") << valor << QStringLiteral(" order by x.") << antigo;
-    QSqlQuery q = tabrivo::Executar(l_, s.texto, s.valores);
-    while (q.next()) r << QStringLiteral("%1 (%2 já existe)").arg(Texto(q.value(0)), Texto(q.value(1)));
-    return r;
-  };
-  const QStringList cr = repetidos(clientes, QStringLiteral("clientes"), QStringLiteral("codcliente"), SelectClientes(),
-                                   QStringLiteral("codcliente1"), QStringLiteral("codcliente2"));
-  if (!cr.isEmpty())
-    return falha(QStringLiteral("Os novos códigos destes clientes já existem na base de dados: %1. Indique outro "
-                                "primeiro cliente.")
-                     .arg(Lista(cr)));
-  // The processes' new codes are many and already read: looked up in the target a thousand
-  // at a time rather than worked out again by the database.
-  QStringList pr;
-  {
-    QHash<QString, QString> vistos;
-    for (const Novo& n : processos) {
-      const QString chave = ChaveCodigo(n.novo);
-      if (vistos.contains(chave))
-        pr << QStringLiteral("%1 e %2 (%3)").arg(vistos.value(chave), n.antigo, n.novo);
-      else
-        vistos.insert(chave, n.antigo);
-    }
-    const Colacao co = LerColacao(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
     const QString valor =
         co.co.isEmpty() ? QStringLiteral("?") : QStringLiteral("convert(? using %1) collate %2").arg(co.cs, co.co);
     std::vector<std::pair<QString, QString>> existentes;  // old code, the target's code
     constexpr size_t kPorConsulta = 1000;
-    for (size_t de = 0; de < processos.size(); de += kPorConsulta) {
-      const size_t ate = std::min(processos.size(), de + kPorConsulta);
+    for (size_t de = 0; de < novos.size(); de += kPorConsulta) {
+      const size_t ate = std::min(novos.size(), de + kPorConsulta);
       QStringList marcas;
       QVariantList valores;
       for (size_t k = de; k < ate; ++k) {
         marcas << valor;
-        valores << processos[k].novo;
+        valores << novos[k].novo;
       }
       QSqlQuery q = tabrivo::Executar(l_,
-                                      QStringLiteral("select codprocesso from processos where codprocesso in (") +
+                                      QStringLiteral("select %1 from %2 where %1 in (")
+                                              .arg(CitarNome(campo), CitarNome(tabela)) +
                                           marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
                                       valores);
       while (q.next()) {
@@ -154,8 +125,15 @@ bool Juncao::Verificar() {
       }
     }
     std::sort(existentes.begin(), existentes.end());
-    for (const auto& [antigo, d] : existentes) pr << QStringLiteral("%1 (%2 já existe)").arg(antigo, d);
-  }
+    for (const auto& [antigo, d] : existentes) r << QStringLiteral("%1 (%2 já existe)").arg(antigo, d);
+    return r;
+  };
+  const QStringList cr = repetidos(clientes, QStringLiteral("clientes"), QStringLiteral("codcliente"));
+  if (!cr.isEmpty())
+    return falha(QStringLiteral("Os novos códigos destes clientes já existem na base de dados: %1. Indique outro "
+                                "primeiro cliente.")
+                     .arg(Lista(cr)));
+  const QStringList pr = repetidos(processos, QStringLiteral("processos"), QStringLiteral("codprocesso"));
   if (!pr.isEmpty())
     return falha(QStringLiteral("Estes processos teriam o mesmo novo código: %1. Nada foi alterado.").arg(Lista(pr)));
   // Each new code fits every column that stores one, and is a folder name.

@@ -180,6 +180,12 @@ QString Juncao::DefinicaoCopia(const QString& tabela, const QString& id, bool& n
                            : QStringLiteral("alter table ") + CitarNome(Copia(tabela)) + QLatin1Char(' ') +
                                  mudar.join(QStringLiteral(", "));
   }
+  // A copy that numbers its rows is kept in that order (its number is its primary key, the
+  // cheapest to fill). The identifier's own key stays, unique, only where links point at the
+  // table: they are looked up by it; elsewhere the identifier is replaced on publishing.
+  bool alvo = false;
+  for (const LigacaoId& g : LigacoesIdentificadores())
+    if (g.alvo.compare(tabela, Qt::CaseInsensitive) == 0) alvo = true;
   QStringList corpo;
   qsizetype ultimaColuna = -1;
   for (qsizetype k = 1; k + 1 < linhas.size(); ++k) {
@@ -188,6 +194,10 @@ QString Juncao::DefinicaoCopia(const QString& tabela, const QString& id, bool& n
     const bool fora = std::any_of(largar.begin(), largar.end(), [&](const QString& x) { return l.startsWith(x); }) ||
                       (l.startsWith(QLatin1String("CONSTRAINT ")) && l.contains(QLatin1String(" FOREIGN KEY ")));
     if (fora) continue;
+    if (numerar && !id.isEmpty() && (l.startsWith(QLatin1String("PRIMARY KEY ")) || l.startsWith(QLatin1String("UNIQUE KEY ")))) {
+      if (!alvo) continue;
+      if (l.startsWith(QLatin1String("PRIMARY KEY "))) l = QStringLiteral("UNIQUE KEY ") + l.mid(12);
+    }
     // The identifier keeps the origin's value; the row's number is given by the copy.
     if (numerar && !id.isEmpty() && l.startsWith(CitarNome(id) + QLatin1Char(' ')))
       l.replace(QStringLiteral(" AUTO_INCREMENT"), QString());
@@ -201,7 +211,7 @@ QString Juncao::DefinicaoCopia(const QString& tabela, const QString& id, bool& n
     // Each row numbered as it is inserted, in the order the insert gives.
     corpo.insert(ultimaColuna + 1,
                  QStringLiteral("  ") + CitarNome(kIdNovo) + QStringLiteral(" bigint NOT NULL AUTO_INCREMENT"));
-    corpo << QStringLiteral("  KEY (") + CitarNome(kIdNovo) + QLatin1Char(')');
+    corpo << QStringLiteral("  PRIMARY KEY (") + CitarNome(kIdNovo) + QLatin1Char(')');
     fim.remove(QRegularExpression(QStringLiteral(" AUTO_INCREMENT=[0-9]+")));
     numerada = true;
   }

@@ -57,8 +57,9 @@ void Compactacao::MoverEntradaPlano(const QString& pasta1, const QString& nome, 
 }
 
 // After the database part: the folders client by client in plan order, with the
-// progress lines of a client-by-client run; clients marked converted in groups. False
-// when stopped on request.
+// progress lines of a client-by-client run; clients marked converted in groups until the
+// last ones (the caller drops the plan once this returns true). False when stopped on
+// request.
 bool Compactacao::MoverPastasEMarcar() {
   const bool pastas = PlanoComPastas();
   struct Pendente {
@@ -184,7 +185,11 @@ bool Compactacao::MoverPastasEMarcar() {
     ++n;
     ++r_.clientes;
   }
-  marcar();
+  // Every client done: the caller drops the plan next, so the last clients are not marked
+  // (a stop in between repeats their steps, which are safe to repeat). Their lines are
+  // written, and the root checked, all the same.
+  GravarRegistos();
+  if (pastas && !feitos.empty()) VerificarRaizDocumentos(fs_, p_.raizDocumentos);
   ProgressoTerminado(i_, QStringLiteral("Clientes compactados (%1 de %1)").arg(total), total);
   return true;
 }

@@ -101,16 +101,17 @@ class FicheiroOpcoes {
 };
 
 // Runs a client with the password in a temporary option file and waits for it. entrada:
-// a file for its standard input (none: an empty input). Raises ErroTabrivo with the
-// client's error text when it fails, CopiaCancelada when interacao asks to stop (the
-// client is stopped).
+// a file for its standard input (none: an empty input); saida: an existing file that its
+// standard output replaces, opened here before the client starts (none: the output is
+// dropped). Raises ErroTabrivo with the client's error text when it fails, CopiaCancelada
+// when interacao asks to stop (the client is stopped).
 void CorrerCliente(const QString& programa, const QString& password, const QStringList& argumentos,
-                   const QString& entrada, Interacao* interacao) {
+                   const QString& entrada, Interacao* interacao, const QString& saida = QString()) {
   const QString nome = QFileInfo(programa).fileName();
   const FicheiroOpcoes opcoes(password);
 
   QProcess processo;
-  processo.setStandardOutputFile(QProcess::nullDevice());
+  processo.setStandardOutputFile(saida.isEmpty() ? QProcess::nullDevice() : saida);
   if (entrada.isEmpty()) {
     processo.setStandardInputFile(QProcess::nullDevice());
   } else {
@@ -256,10 +257,19 @@ void ExportarParteBaseDados(const clsLigacaoBD& d, const QString& basedados, con
         QStringLiteral("Não foi possível criar o ficheiro \"%1\": %2").arg(destino, parcial.errorString()));
   FicheiroProtegido protegido(parcial.fileName());
   parcial.close();
+#ifdef Q_OS_UNIX
+  // The dump is the client's standard output, the file opened by this program: when a
+  // signal removes the file before the client would have opened it by name, the client
+  // cannot make it again.
+  CorrerCliente(cliente, d.Password(), ArgumentosLigacao(d) << opcoes << QStringLiteral("--") << basedados, QString(),
+                interacao, parcial.fileName());
+#else
+  // By name, so that the client writes its line ends as they are.
   CorrerCliente(cliente, d.Password(),
                 ArgumentosLigacao(d) << opcoes << QStringLiteral("--result-file=") + parcial.fileName()
                                      << QStringLiteral("--") << basedados,
                 QString(), interacao);
+#endif
   Renomear(parcial.fileName(), destino);
   protegido.Largar();
 }

@@ -209,7 +209,7 @@ class Instrucoes {
 // Clients are written in groups: one transaction for a few clients, committed once all
 // their folders and documents are in place (a transaction of its own for each client would
 // cost more than the client). A group ends early where its files would make the copy long,
-// so that "Cancelar", answered between groups, stays quick.
+// so that a failure, which imports the group again one client at a time, repeats little.
 constexpr size_t kClientesPorGrupo = 50;
 constexpr qint64 kFicheirosPorGrupo = 2000;
 constexpr qint64 kBytesPorGrupo = qint64(64) << 20;

@@ -15,8 +15,8 @@
 // like the target's table) with only the merged rows, every code column and the code segments
 // of the stored paths taking their new codes on the way (one insert per table, each code
 // looked up in the mapping by its index; the inserts of different tables run on two
-// connections at once, the first ones while the later copies are still being made). Then, in one transaction, so a copy is never half
-// converted: the links among merged rows.
+// connections at once, the first ones while the later copies are still being made). Then,
+// in one transaction, so a copy is never half converted: the links among merged rows.
 
 namespace tabrivo::juntarclientes::interno {
 

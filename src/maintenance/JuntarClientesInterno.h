@@ -118,8 +118,9 @@ class Juncao {
   QString Autoincremento(const QString& tabela);
   // The statement that makes the staging copy of a table: its columns and keys but its
   // unique keys (other than the identifier's, kept only where links point at the table when
-  // the copy numbers its rows), with the column kIdNovo when it has an identifier. (A definition of a shape it does not know: makes the copy like the table and
-  // gives the statement that changes it, or nothing.)
+  // the copy numbers its rows), with the column kIdNovo when it has an identifier. (A
+  // definition of a shape it does not know: makes the copy like the table and gives the
+  // statement that changes it, or nothing.)
   // numerada: asked (the origin holds the identifier), then whether the copy numbers its rows
   // itself (kIdNovo auto-incremented).
   QString DefinicaoCopia(const QString& tabela, const QString& id, bool& numerada);

@@ -10,6 +10,16 @@
 
 namespace tabrivo::juntarclientes::interno {
 
+namespace {
+
+// A process's new code: its new client's code, ".", and the second part of its origin code.
+QString NovoCodigoProcesso(const QString& clienteNovo, const QString& processo) {
+  return QStringLiteral("concat(%1, '.', substring_index(substring_index(%2, '.', 2), '.', -1))")
+      .arg(clienteNovo, processo);
+}
+
+}  // namespace
+
 QString Juncao::Origem(const QString& tabela) const {
   return CitarNome(p_.bdOrigem) + QLatin1Char('.') + CitarNome(tabela);
 }
@@ -37,8 +47,9 @@ Sql Juncao::SelectProcessos() {
   Colacao pc = LerColacao(origem_, QStringLiteral("processos"), QStringLiteral("codcliente"));
   Colacao cc = LerColacao(origem_, QStringLiteral("clientes"), QStringLiteral("codcliente"));
   Sql s;
-  s << QStringLiteral("select m.codcliente1, m.codcliente2, p.codprocesso as codprocesso1, concat(m.codcliente2, '.', "
-                      "substring_index(substring_index(p.codprocesso, '.', 2), '.', -1)) as codprocesso2 from ")
+  s << QStringLiteral("select m.codcliente1, m.codcliente2, p.codprocesso as codprocesso1, ")
+    << NovoCodigoProcesso(QStringLiteral("m.codcliente2"), QStringLiteral("p.codprocesso"))
+    << QStringLiteral(" as codprocesso2 from ")
     << Origem(QStringLiteral("processos")) << QStringLiteral(" p join (") << SelectClientes()
     << QStringLiteral(") m on ") << ComoPlano(QStringLiteral("p.codcliente"), pc, cc)
     << QStringLiteral(" = m.codcliente1 where p.responsavel in ") << separar::ListaGestores(p_.gestores);
@@ -78,8 +89,8 @@ void Juncao::CriarMapa() {
   const QString np = TipoColunaCodigo(l_, QStringLiteral("processos"), QStringLiteral("codprocesso"));
   // Each origin code is looked up in its key, which also holds the new code: the lookup
   // reads the key alone. Each origin code is there once (the staging joins the mapping). The
-  // keys are made with the tables (each definition statement costs
-  // the server a write to disk).
+  // keys are made with the tables (each definition statement costs the server a write to
+  // disk).
   tabrivo::Executar(l_, QStringLiteral("create table %1 (codcliente1 %2 default '', codcliente2 %3 default '', "
                                        "Convertido int default 0, key idx_tmpclijc_codcliente1 (codcliente1, "
                                        "codcliente2), unique key (codcliente1))")
@@ -104,8 +115,9 @@ void Juncao::CriarMapa() {
   Sql sp;
   sp << QStringLiteral("insert into ") << pro
      << QStringLiteral(" (codcliente1, codcliente2, codprocesso1, codprocesso2, Convertido) select m.codcliente1, "
-                       "m.codcliente2, p.codprocesso, concat(m.codcliente2, '.', substring_index(substring_index("
-                       "p.codprocesso, '.', 2), '.', -1)), 0 from ")
+                       "m.codcliente2, p.codprocesso, ")
+     << NovoCodigoProcesso(QStringLiteral("m.codcliente2"), QStringLiteral("p.codprocesso"))
+     << QStringLiteral(", 0 from ")
      << Origem(QStringLiteral("processos")) << QStringLiteral(" p join ") << cli << QStringLiteral(" m on ")
      << ComoPlano(QStringLiteral("p.codcliente"), LerColacao(origem_, QStringLiteral("processos"), QStringLiteral("codcliente")),
                   LerColacao(origem_, QStringLiteral("clientes"), QStringLiteral("codcliente")))

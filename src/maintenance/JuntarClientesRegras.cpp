@@ -43,11 +43,11 @@ class Construtor {
   Construtor(Ligacao& origem, const QString& bd, const Conjuntos& c, const QStringList& gestores)
       : l_(origem), bd_(bd), c_(c), gestores_(gestores) {}
 
-  // The column as the origin table spells it; empty when the table lacks it.
   // The joins the rule of alias t needs, and the new codes they give (see RegraTabela).
   QString juncoes_;
   QHash<QString, QString> novos_;
 
+  // The column as the origin table spells it; empty when the table lacks it.
   QString Coluna(const QString& tabela, const QString& campo) {
     if (!campos_.contains(tabela)) campos_.insert(tabela, ListarColunas(l_, tabela));
     for (const QString& c : campos_.value(tabela))
